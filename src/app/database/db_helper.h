@@ -1,0 +1,68 @@
+#pragma once
+// DBHelper: the one store object of the till. It owns the open connection to the signed-in merchant's
+// database ("brindovel_user_<id>.db" under "databases" in the application-support folder) and every
+// query on it. Each merchant who signs in on this machine has a file of its own; the others are never
+// touched.
+//
+// The operations are split by concern over several files:
+//   db_helper_schema.cpp      the file, its schema (version 11) and the upgrades of older files
+//   db_helper_catalogue.cpp   products, cashiers, currency and activity settings
+//   db_helper_sales.cpp       sales, their lines and their upload state
+//   db_helper_activities.cpp  activities (shifts) and the cashiers' counts
+
+#include "database/sqlite_database.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class DBHelper {
+public:
+    static constexpr int kSchemaVersion = 11;
+
+    static DBHelper& instance();
+
+    // --- The file (db_helper_schema.cpp) ---------------------------------------------------------
+
+    // Selects the merchant and opens (creating or upgrading) its file; closes any other file first.
+    void initForUser(qint64 userId);
+    // The open database; reopens the current merchant's file when it was closed. Fails with
+    // "❌ User non initialisé !" before the first initForUser.
+    SqliteDatabase& database();
+    // Closes the open file, if any; the current merchant is kept.
+    void closeDB();
+
+    std::optional<qint64> currentUserId() const { return currentUserId_; }
+    bool isOpen() const { return db_ != nullptr; }
+
+    static QString fileNameForUser(qint64 userId);
+    // The application-support folder joined with "databases", created when missing.
+    static QString getReliableDatabasesPath();
+
+    // Schema steps, public for the tests that build old files and upgrade them.
+    static void createDB(SqliteDatabase& db, int version);
+    static void onUpgrade(SqliteDatabase& db, int oldVersion, int newVersion);
+    static bool columnExists(SqliteDatabase& db, const QString& table, const QString& column);
+    static void addColumnIfMissing(SqliteDatabase& db, const QString& table, const QString& column,
+                                   const QString& definition);
+
+    // --- Catalogue, cashiers and settings (db_helper_catalogue.cpp) -------------------------------
+
+
+
+    // --- Sales (db_helper_sales.cpp) --------------------------------------------------------------
+
+
+
+    // --- Activities and cashier counts (db_helper_activities.cpp) ---------------------------------
+
+
+
+private:
+    DBHelper() = default;
+    std::shared_ptr<SqliteDatabase> initDB(const QString& fileName);
+
+    std::optional<qint64> currentUserId_;
+    std::shared_ptr<SqliteDatabase> db_;
+};

@@ -1,0 +1,68 @@
+#include "main.h"
+
+#include "platform/app_error.h"
+#include "platform/console.h"
+#include "platform/platform.h"
+#include "providers/cart_provider.h"
+#include "screens/auth/auth_checher.h"
+#include "ui/navigation_stack.h"
+#include "ui/snack_bar_host.h"
+#include "ui/ui_services.h"
+#include "ui/window_dialog_host.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+// The local print bridge joins the start sequence with the printing work; until then there is
+// nothing to start.
+void startPrintBridge() {}
+
+} // namespace
+
+MyApp::MyApp(QWidget* parent)
+    : QWidget(parent), navigation_(new NavigationStack([] { return new AuthChecker; }, this))
+{
+    setObjectName(QStringLiteral("myApp"));
+    setAccessibleName(QString::fromLatin1(kTitle));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(navigation_);
+
+    snackBars_ = new SnackBarHost(this);
+    dialogs_ = std::make_unique<WindowDialogHost>(this);
+    ui::install({navigation_, snackBars_, dialogs_.get()});
+
+    navigation_->push(new AuthChecker);
+}
+
+MyApp::~MyApp()
+{
+    ui::install({});
+}
+
+CartProvider& MyApp::cart()
+{
+    if (!cart_)
+        cart_ = new CartProvider(this);
+    return *cart_;
+}
+
+CartProvider& MyApp::cartOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* root = qobject_cast<const MyApp*>(w))
+            return const_cast<MyApp*>(root)->cart();
+    }
+    throw AppError(QStringLiteral("Écran hors de l'application : pas de panier"));
+}
+
+void runStartSequence()
+{
+    SqliteAccess::loadLibraryNow();
+    try {
+        startPrintBridge();
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("⚠️ Pont d'impression non démarré : %1").arg(QString::fromUtf8(error.what())));
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The till's one kind of failure: an exception that carries the French sentence a screen may show.
+// Store validations raise InvalidArgument; everything else raises AppError or a subclass of it.
+
+#include <QString>
+#include <stdexcept>
+
+class AppError : public std::runtime_error {
+public:
+    explicit AppError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+
+    const QString& message() const noexcept { return message_; }
+
+private:
+    QString message_;
+};
+
+class InvalidArgument : public AppError {
+public:
+    using AppError::AppError;
+};

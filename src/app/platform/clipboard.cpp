@@ -1,0 +1,8 @@
+#include "platform/clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+void SystemClipboard::setText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+
+QString SystemClipboard::text() const { return QGuiApplication::clipboard()->text(); }

@@ -1,0 +1,83 @@
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPalette>
+
+namespace theme {
+namespace {
+
+void loadBundledFonts()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    for (const char* file : {":/fonts/Roboto-Regular.ttf", ":/fonts/Roboto-Medium.ttf", ":/fonts/Roboto-Bold.ttf",
+                             ":/fonts/MaterialIcons-Regular.ttf"})
+        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+}
+
+QString styleSheet()
+{
+    return QStringLiteral(R"(
+QWidget { color: white; font-family: Roboto; font-size: 15px; }
+QToolTip { color: white; background: #323232; border: none; padding: 6px; }
+QPushButton { min-height: %1px; padding: 0 20px; border-radius: 8px; border: none;
+              background: %2; color: white; font-weight: 500; }
+QPushButton:hover { background: %3; }
+QPushButton:disabled { background: #3A4A5E; color: #8A99AA; }
+QPushButton[flat="true"] { background: transparent; color: %3; }
+QToolButton { min-width: %1px; min-height: %1px; border: none; border-radius: 24px; background: transparent; }
+QToolButton:hover { background: rgba(255,255,255,0.10); }
+QToolButton:disabled { color: rgba(255,255,255,0.35); }
+QLineEdit { min-height: %1px; padding: 0 12px; border-radius: 8px; border: 1px solid #3A5A80;
+            background: #0F3056; color: white; selection-background-color: %3; }
+QLineEdit:focus { border: 2px solid %3; }
+QScrollArea { border: none; background: transparent; }
+QScrollBar:vertical { width: 10px; background: transparent; }
+QScrollBar::handle:vertical { background: rgba(255,255,255,0.25); border-radius: 5px; min-height: 40px; }
+QScrollBar::add-line, QScrollBar::sub-line { height: 0; }
+)")
+        .arg(kTouchTarget)
+        .arg(blue.name(), sky.name());
+}
+
+} // namespace
+
+void apply(QApplication& application)
+{
+    loadBundledFonts();
+    QPalette palette;
+    palette.setColor(QPalette::Window, navyDeep);
+    palette.setColor(QPalette::Base, navyRaised);
+    palette.setColor(QPalette::Text, textPrimary);
+    palette.setColor(QPalette::WindowText, textPrimary);
+    palette.setColor(QPalette::ButtonText, textPrimary);
+    palette.setColor(QPalette::Button, blue);
+    palette.setColor(QPalette::Highlight, sky);
+    palette.setColor(QPalette::HighlightedText, textPrimary);
+    palette.setColor(QPalette::PlaceholderText, textSecondary);
+    application.setPalette(palette);
+    application.setFont(font(15));
+    application.setStyleSheet(styleSheet());
+}
+
+QFont font(int pixelSize, QFont::Weight weight)
+{
+    loadBundledFonts();
+    QFont f(QStringLiteral("Roboto"));
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    return f;
+}
+
+QFont monospace(double pixelSize)
+{
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setStyleHint(QFont::Monospace);
+    f.setPointSizeF(pixelSize * 0.75); // 96 logical pixels per inch, 72 points per inch
+    return f;
+}
+
+} // namespace theme

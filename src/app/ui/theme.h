@@ -1,0 +1,36 @@
+#pragma once
+// The till's look: a dark navy family around 0xFF0A2647, white text, touch-friendly sizes (every tap
+// target at least 48 logical pixels), Roboto for text and the Material icon font for icons.
+
+#include <QColor>
+#include <QFont>
+
+class QApplication;
+
+namespace theme {
+
+inline const QColor navy{0x0A, 0x26, 0x47};        // 0xFF0A2647: app bars, the session gate
+inline const QColor navyDeep{0x06, 0x1A, 0x33};    // page backgrounds
+inline const QColor navyRaised{0x14, 0x42, 0x72};  // cards, raised surfaces
+inline const QColor blue{0x20, 0x52, 0x95};        // primary buttons
+inline const QColor sky{0x2C, 0x74, 0xB3};         // accents, focus
+inline const QColor divider{0xFF, 0xFF, 0xFF, 0x22};
+inline const QColor textPrimary{Qt::white};
+inline const QColor textSecondary{0xB8, 0xC7, 0xD9};
+inline const QColor success{0x2E, 0x7D, 0x32};
+inline const QColor warning{0xEF, 0x6C, 0x00};
+inline const QColor danger{0xC6, 0x28, 0x28};
+inline const QColor snackBar{0x32, 0x32, 0x32};
+
+constexpr int kTouchTarget = 48;   // minimum height and width of anything tapped
+constexpr int kAppBarHeight = 56;
+constexpr int kRadius = 12;
+constexpr int kSpacing = 16;
+
+// Fonts and the application-wide style; call once after the QApplication exists.
+void apply(QApplication& application);
+
+QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
+QFont monospace(double pixelSize);
+
+} // namespace theme
