@@ -71,6 +71,12 @@ void DBHelper::closeDB()
     db_.reset();
 }
 
+void DBHelper::reset()
+{
+    closeDB();
+    currentUserId_.reset();
+}
+
 std::shared_ptr<SqliteDatabase> DBHelper::initDB(const QString& fileName)
 {
     const QString path = QDir(getReliableDatabasesPath()).filePath(fileName);
