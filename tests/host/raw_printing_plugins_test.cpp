@@ -70,3 +70,16 @@ TEST(RawPrintingChoiceTest, VirtualPrintersOnlyWhenTheEnvironmentNamesAFolder)
     EXPECT_NE(dynamic_cast<CupsRawPrinting*>(makeRawPrinting().get()), nullptr);
     qunsetenv(VirtualPrinterFolder::kEnvironmentVariable);
 }
+
+TEST(CupsRawPrintingTest, WithoutASchedulerNothingIsListedAndAJobFailsSayingSo)
+{
+    // The first CUPS call of this process: the scheduler named here is the one every call asks.
+    qputenv("CUPS_SERVER", "/nonexistent/brindovel/cups.sock");
+    CupsRawPrinting cups;
+    EXPECT_TRUE(cups.listPrinters().isEmpty());
+    const std::optional<QString> error = cups.printRaw("POS-80", "x");
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->startsWith("Service d'impression injoignable (/nonexistent/brindovel/cups.sock)"))
+        << error->toStdString();
+    qunsetenv("CUPS_SERVER");
+}
