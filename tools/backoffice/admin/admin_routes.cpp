@@ -277,6 +277,17 @@ HttpResponse readActivities(Backoffice& backoffice, const HttpRequest& request)
     return done({{"activities", backoffice.services().activities.list(*merchantId)}});
 }
 
+HttpResponse readDevices(Backoffice& backoffice, const HttpRequest& request)
+{
+    const std::optional<qint64> merchantId = merchantNamed(backoffice, Json::object(), request);
+    if (!merchantId)
+        return failed(QStringLiteral("unknown user_id"));
+    Json devices = Json::array();
+    for (const SqlRow& row : backoffice.services().accounts.devices(*merchantId))
+        devices.push_back(row.toJson());
+    return done({{"devices", std::move(devices)}});
+}
+
 HttpResponse resetEverything(Backoffice& backoffice, const HttpRequest&)
 {
     backoffice.reset();
@@ -292,7 +303,7 @@ struct AdminRoute {
     const char* help;
 };
 
-const std::array<AdminRoute, 15> adminRoutes = {{
+const std::array<AdminRoute, 16> adminRoutes = {{
     {"GET", "/__admin/", showRoutes, "this list"},
     {"GET", "/__admin/requests", readRequests,
      "requests received (method, path, query, headers, body); ?path=SUFFIX&after=SEQ to narrow"},
@@ -312,6 +323,7 @@ const std::array<AdminRoute, 15> adminRoutes = {{
     {"POST", "/__admin/products/delete", deleteProduct, "delete {\"id\": N}: the next downloads mark it deleted"},
     {"GET", "/__admin/sales", readSales, "sales stored, as received (?user_id=N)"},
     {"GET", "/__admin/activities", readActivities, "activities stored, as received (?user_id=N)"},
+    {"GET", "/__admin/devices", readDevices, "devices signed in from: id, name, platform (?user_id=N)"},
     {"POST", "/__admin/reset", resetEverything, "seed the data anew, revoke every token, clear faults and journal"},
     {"GET", "/__admin", showRoutes, nullptr},
 }};
