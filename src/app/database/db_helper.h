@@ -33,6 +33,9 @@ public:
     // Closes the open file, if any; the current merchant is kept.
     void closeDB();
 
+    // Back to the state of a new process: no merchant, no open file.
+    void reset();
+
     std::optional<qint64> currentUserId() const { return currentUserId_; }
     bool isOpen() const { return db_ != nullptr; }
 

@@ -1,6 +1,7 @@
 #include "database/db_helper.h"
 
 #include "database/schema.h"
+#include "database/sqlite_access.h"
 #include "platform/app_error.h"
 #include "platform/platform.h"
 
@@ -69,6 +70,12 @@ SqliteDatabase& DBHelper::database()
 void DBHelper::closeDB()
 {
     db_.reset();
+}
+
+void DBHelper::reset()
+{
+    closeDB();
+    currentUserId_.reset();
 }
 
 std::shared_ptr<SqliteDatabase> DBHelper::initDB(const QString& fileName)

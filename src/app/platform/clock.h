@@ -3,6 +3,7 @@
 // so tests can set the time.
 
 #include <QDateTime>
+#include <QString>
 
 class Clock {
 public:
@@ -14,3 +15,10 @@ class SystemClock final : public Clock {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
+
+// A local time as the till writes it in records: ISO-8601 without zone, with milliseconds
+// ("2025-03-12T18:40:05.123"). Fixed width, so text order is time order.
+inline QString localIsoText(const QDateTime& time)
+{
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}

@@ -1,0 +1,63 @@
+// The SQLite wrapper: exact storage classes in rows, bound values, and transactions that roll back
+// when an exception leaves them.
+
+#include "database/sqlite_database.h"
+
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.h"
+
+namespace {
+
+class SqliteDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override { db.execute("CREATE TABLE t (i INTEGER, r REAL, s TEXT, n TEXT)"); }
+    qint64 count() { return *db.queryValue("SELECT COUNT(*) FROM t").integer(); }
+
+    SqliteDatabase db{QStringLiteral(":memory:")};
+};
+
+} // namespace
+
+TEST_F(SqliteDatabaseTest, RowsKeepExactTypesAndColumnOrder)
+{
+    db.execute("INSERT INTO t VALUES (?, ?, ?, ?)", {qint64(5), 5.0, QStringLiteral("é'\"; DROP TABLE t;--"), nullptr});
+    const SqlRows rows = db.query("SELECT * FROM t");
+    ASSERT_EQ(rows.size(), 1u);
+    const SqlRow& row = rows.front();
+    EXPECT_EQ(row["i"].integer(), 5);
+    EXPECT_FALSE(row["r"].integer().has_value());
+    EXPECT_EQ(row["r"].real(), 5.0);
+    EXPECT_EQ(row["s"].text(), QStringLiteral("é'\"; DROP TABLE t;--"));
+    EXPECT_TRUE(row["n"].isNull());
+    EXPECT_TRUE(row["missing"].isNull());
+    // Integers stay integers and reals keep their fraction on the wire.
+    EXPECT_EQ(row.toJson().dump(), R"({"i":5,"r":5.0,"s":"é'\"; DROP TABLE t;--","n":null})");
+}
+
+TEST_F(SqliteDatabaseTest, ExceptionInsideATransactionRollsEverythingBack)
+{
+    EXPECT_THROW(inTransaction(db,
+                               [&] {
+                                   db.execute("INSERT INTO t (i) VALUES (1)");
+                                   db.execute("INSERT INTO no_such_table VALUES (1)");
+                               }),
+                 SqliteError);
+    EXPECT_EQ(count(), 0);
+    EXPECT_FALSE(db.inTransaction());
+
+    inTransaction(db, [&] { db.execute("INSERT INTO t (i) VALUES (1)"); });
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(SqliteDatabaseTest, PreparedStatementRunsAgainWithNewValuesAndChecksTheirNumber)
+{
+    auto insert = db.prepare("INSERT INTO t (i, s) VALUES (?1, ?2)");
+    for (int i = 0; i < 3; ++i) {
+        insert->bind({i, QString::number(i)});
+        insert->execute();
+    }
+    EXPECT_EQ(count(), 3);
+    EXPECT_THROW(insert->bind({1}), SqliteError);
+    EXPECT_THROW(db.execute("SELECT nonsense FROM"), SqliteError);
+}

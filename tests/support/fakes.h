@@ -1,0 +1,75 @@
+#pragma once
+// Fakes of the platform services that touch the machine: the clock, the clipboard, the network state,
+// the URL launcher and the raw printers.
+
+#include "platform/clipboard.h"
+#include "platform/clock.h"
+#include "platform/plugins.h"
+
+#include <QDateTime>
+
+#include <utility>
+#include <vector>
+
+class FakeClock final : public Clock {
+public:
+    QDateTime now() const override { return now_; }
+    void set(const QDateTime& now) { now_ = now; }
+    void advance(qint64 milliseconds) { now_ = now_.addMSecs(milliseconds); }
+
+private:
+    QDateTime now_{QDate(2025, 3, 5), QTime(9, 7, 3, 120)};
+};
+
+class FakeClipboard final : public Clipboard {
+public:
+    void setText(const QString& text) override { text_ = text; }
+    QString text() const override { return text_; }
+
+private:
+    QString text_;
+};
+
+class FakeConnectivity final : public ConnectivityMonitor {
+public:
+    Connectivity current() const override { return state_; }
+    void setListener(std::function<void(Connectivity)> listener) override { listener_ = std::move(listener); }
+    // Changes the state and tells the listener, as the system would.
+    void set(Connectivity state)
+    {
+        state_ = state;
+        if (listener_)
+            listener_(state);
+    }
+
+private:
+    Connectivity state_ = Connectivity::Online;
+    std::function<void(Connectivity)> listener_;
+};
+
+class FakeUrlLauncher final : public UrlLauncher {
+public:
+    bool open(const QString& url) override
+    {
+        opened.append(url);
+        return succeed;
+    }
+    QStringList opened;
+    bool succeed = true;
+};
+
+class FakeRawPrinting final : public RawPrinting {
+public:
+    QStringList listPrinters() override { return printers; }
+    std::optional<QString> printRaw(const QString& printerName, const QByteArray& bytes) override
+    {
+        if (failure)
+            return failure;
+        jobs.emplace_back(printerName, bytes);
+        return std::nullopt;
+    }
+
+    QStringList printers{QStringLiteral("POS-80"), QStringLiteral("POS-58")};
+    std::vector<std::pair<QString, QByteArray>> jobs;
+    std::optional<QString> failure; // set to make every job fail with this spooler text
+};
