@@ -188,7 +188,7 @@ QCoro::Task<void> ProductService::syncProducts(qint64 userId)
     if (marker && !marker->isEmpty())
         query += QStringLiteral("&since=") + encodeUriComponent(*marker);
     console::line(QStringLiteral("=== DIAGNOSTIC SYNC PRODUITS ==="));
-    console::line(QStringLiteral("URL appelée : ") + BackOfficeClient::apiUrl(endpoints::products, query).toString());
+    console::line(QStringLiteral("URL appelée : ") + platform::deployment().apiBase() + endpoints::products + query);
     console::line(QStringLiteral("Dernière synchronisation : ") + marker.value_or(QStringLiteral("aucune")));
 
     BackOfficeRequest request;
