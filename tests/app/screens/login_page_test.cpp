@@ -16,7 +16,6 @@
 #include "support/test_ui.h"
 #include "ui/progress_spinner.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
@@ -27,6 +26,7 @@
 #include <QSysInfo>
 #include <QTcpServer>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -260,7 +260,7 @@ TEST(LoginPageTest, TheScreenDrawsTheStateAndHandsOverToTheTill)
     auto* email = page->findChild<QLineEdit*>("emailField");
     auto* password = page->findChild<QLineEdit*>("passwordField");
     auto* button = page->findChild<QPushButton*>("loginButton");
-    auto* toggle = page->findChild<QAction*>("passwordToggle");
+    auto* toggle = page->findChild<QToolButton*>("passwordToggle");
     auto* message = page->findChild<QWidget*>("loginMessage");
     ASSERT_TRUE(email && password && button && toggle && message);
     EXPECT_EQ(email->placeholderText(), "Email");
@@ -269,9 +269,9 @@ TEST(LoginPageTest, TheScreenDrawsTheStateAndHandsOverToTheTill)
     EXPECT_FALSE(message->isVisible());
 
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
-    toggle->trigger();
+    QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
-    toggle->trigger();
+    QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
 
     QTest::mouseClick(button, Qt::LeftButton);
@@ -298,4 +298,8 @@ TEST(LoginPageTest, TheScreenDrawsTheStateAndHandsOverToTheTill)
     ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<POSHomePage*>(ui.navigator.top()) != nullptr; }, 10000));
     EXPECT_EQ(ui.navigator.depth(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return page.isNull(); }, 2000)) << "the sign-in screen is gone";
+    // The till downloads the catalogue of the merchant who just signed in.
+    auto* notice = ui.navigator.top()->findChild<QLabel*>("tillNotice");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notice->text().contains("produits en catalogue"); }, 10000))
+        << notice->text().toStdString();
 }

@@ -4,12 +4,13 @@
 #include "pos/pos_home_page.h"
 #include "screens/auth/login_page_state.h"
 #include "ui/app_logo.h"
+#include "ui/icon_text_field.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
 #include "ui/theme.h"
 #include "ui/ui_services.h"
 
-#include <QAction>
+#include <QToolButton>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,13 +23,11 @@ namespace {
 constexpr int kCardWidth = 380;
 constexpr int kButtonHeight = 52;
 
-QLineEdit* field(const QString& objectName, const QString& hint, const QString& iconName)
+IconTextField* field(const QString& objectName, const QString& hint, const QString& iconName)
 {
-    auto* edit = new QLineEdit;
-    edit->setObjectName(objectName);
-    edit->setPlaceholderText(hint);
-    edit->addAction(icons::icon(iconName, theme::textSecondary, 20), QLineEdit::LeadingPosition);
-    return edit;
+    auto* box = new IconTextField(iconName, hint);
+    box->edit()->setObjectName(objectName);
+    return box;
 }
 
 } // namespace
@@ -63,7 +62,7 @@ QWidget* LoginPage::buildCard()
                             .arg(theme::danger.name()));
 
     auto* title = new QLabel(QStringLiteral("Connexion"));
-    title->setFont(theme::font(26, QFont::Bold));
+    title->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: bold;"));
     auto* subtitle = new QLabel(QStringLiteral("Accédez à votre POS"));
     subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(theme::textSecondary.name()));
 
@@ -80,13 +79,14 @@ QWidget* LoginPage::buildCard()
     messageLayout->addWidget(messageIcon, 0, Qt::AlignTop);
     messageLayout->addWidget(messageText_, 1);
 
-    email_ = field(QStringLiteral("emailField"), QStringLiteral("Email"), QStringLiteral("email"));
-    password_ = field(QStringLiteral("passwordField"), QStringLiteral("Mot de passe"), QStringLiteral("lock"));
-    passwordToggle_ = password_->addAction(QIcon(), QLineEdit::TrailingPosition);
-    passwordToggle_->setObjectName(QStringLiteral("passwordToggle"));
+    IconTextField* emailBox = field(QStringLiteral("emailField"), QStringLiteral("Email"), QStringLiteral("email"));
+    IconTextField* passwordBox = field(QStringLiteral("passwordField"), QStringLiteral("Mot de passe"), QStringLiteral("lock"));
+    email_ = emailBox->edit();
+    password_ = passwordBox->edit();
+    passwordToggle_ = passwordBox->addTrailingButton(QStringLiteral("passwordToggle"));
     connect(email_, &QLineEdit::textChanged, state_, &LoginPageState::setEmail);
     connect(password_, &QLineEdit::textChanged, state_, &LoginPageState::setPassword);
-    connect(passwordToggle_, &QAction::triggered, state_, &LoginPageState::togglePasswordVisibility);
+    connect(passwordToggle_, &QToolButton::clicked, state_, &LoginPageState::togglePasswordVisibility);
 
     loginButton_ = new QPushButton(QStringLiteral("Se connecter"));
     loginButton_->setObjectName(QStringLiteral("loginButton"));
@@ -114,8 +114,8 @@ QWidget* LoginPage::buildCard()
     layout->addWidget(subtitle, 0, Qt::AlignHCenter);
     layout->addSpacing(8);
     layout->addWidget(messageBox_);
-    layout->addWidget(email_);
-    layout->addWidget(password_);
+    layout->addWidget(emailBox);
+    layout->addWidget(passwordBox);
     layout->addSpacing(8);
     layout->addWidget(loginButton_);
     layout->addWidget(logLink, 0, Qt::AlignHCenter);

@@ -8,11 +8,11 @@
 
 class LoginPageState;
 class ProgressSpinner;
-class QAction;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 class LoginPage : public QWidget {
     Q_OBJECT
@@ -34,7 +34,7 @@ private:
     QLabel* messageText_ = nullptr;
     QLineEdit* email_ = nullptr;
     QLineEdit* password_ = nullptr;
-    QAction* passwordToggle_ = nullptr;
+    QToolButton* passwordToggle_ = nullptr;
     QPushButton* loginButton_ = nullptr;
     ProgressSpinner* spinner_ = nullptr;
 };
