@@ -26,7 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
+#include <algorithm>
 
 namespace {
 
@@ -174,15 +174,20 @@ void BM_IncrementalDownload(benchmark::State& state)
 {
     BenchPlatform platform;
     sync(state);
-    qint64 nextId = 1;
+    // The ids the back office gave its generated products, as the till stored them.
+    std::vector<qint64> ids;
+    for (const ProductModel& product : DBHelper::instance().getProducts(1))
+        ids.push_back(product.id);
+    std::sort(ids.begin(), ids.end());
+    size_t next = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < kChanged; ++i) {
-            const nlohmann::json change = {{"id", nextId++}, {"nom", "Modifié"}, {"prix_vente", 1234}};
+            const nlohmann::json change = {{"id", ids.at(next++)}, {"nom", "Modifié"}, {"prix_vente", 1234}};
             call("POST", g_siteRoot + "/__admin/products", QByteArray::fromStdString(change.dump()));
         }
         for (int i = 0; i < kDeleted; ++i) {
-            const nlohmann::json deletion = {{"id", nextId++}};
+            const nlohmann::json deletion = {{"id", ids.at(next++)}};
             call("POST", g_siteRoot + "/__admin/products/delete", QByteArray::fromStdString(deletion.dump()));
         }
         state.ResumeTiming();
@@ -307,7 +312,11 @@ void startBackoffice(QProcess& process, QTemporaryDir& data)
 
 } // namespace
 
-BENCHMARK(BM_FullDownload)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
+double maximum(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
+// The first repetition's memory growth is the honest one (later ones reuse memory the allocator kept),
+// hence the maximum next to the median.
+BENCHMARK(BM_FullDownload)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond)->ComputeStatistics("max", maximum);
 BENCHMARK(BM_IncrementalDownload)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Transfer)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseSimdjson)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);

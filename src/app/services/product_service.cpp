@@ -230,9 +230,16 @@ QCoro::Task<void> ProductService::syncProducts(qint64 userId)
     const size_t upsertCount = content.upserts.size();
     const std::vector<ProductModel> upserts = co_await downloadProductImagesInParallel(std::move(content.upserts));
 
-    DBHelper::instance().insertProducts(upserts);
-    for (const qint64 id : content.deletions)
-        DBHelper::instance().deleteProductLocal(id);
+    DBHelper& store = DBHelper::instance();
+    store.insertProducts(upserts);
+    // One commit for all deletions rather than one durable commit each; a failure leaves the marker,
+    // so the next download sends them again.
+    if (!content.deletions.empty()) {
+        inTransaction(store.database(), [&] {
+            for (const qint64 id : content.deletions)
+                store.deleteProductLocal(id);
+        });
+    }
 
     if (serverTime && !serverTime->isEmpty())
         platform::preferences().setString(kMarkerKey, *serverTime);
