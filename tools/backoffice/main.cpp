@@ -84,6 +84,13 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // Before anything is announced: whoever reads the banner may stop the server at once.
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &application, [](int signalNumber) {
+        console::line(QStringLiteral("Signal %1 received, stopping.").arg(signalNumber));
+        QCoreApplication::quit();
+    });
+
     try {
         Backoffice backoffice(dataFolder, options.seed, options.faults, options.quiet);
         const quint16 port = backoffice.listen(options.port);
@@ -97,11 +104,6 @@ int main(int argc, char* argv[])
         }
         printBanner(backoffice, port, dataFolder);
 
-        TerminationSignals terminationSignals;
-        QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &application, [](int signalNumber) {
-            console::line(QStringLiteral("Signal %1 received, stopping.").arg(signalNumber));
-            QCoreApplication::quit();
-        });
         const int status = QGuiApplication::exec();
         if (!options.portFile.isEmpty())
             QFile::remove(options.portFile);

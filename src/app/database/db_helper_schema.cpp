@@ -1,6 +1,7 @@
 #include "database/db_helper.h"
 
 #include "database/schema.h"
+#include "database/sqlite_access.h"
 #include "platform/app_error.h"
 #include "platform/platform.h"
 

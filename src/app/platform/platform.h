@@ -12,9 +12,10 @@
 #include "platform/plugins.h"
 #include "platform/preferences_store.h"
 #include "platform/secret_protection.h"
-#include "platform/sqlite_access.h"
 
 #include <memory>
+
+class SqliteAccess;
 
 struct PlatformServices {
     std::shared_ptr<PreferencesStore> preferences;

@@ -29,7 +29,8 @@ HttpResponse signIn(BackofficeServices& services, const HttpRequest& request)
         return services.accounts.issueToken(*merchantId, deviceId);
     });
     const std::optional<MerchantSettings> merchant = services.accounts.find(*merchantId);
-    console::line(QStringLiteral("🔑 Sign-in of merchant %1 from \"%2\" (%3)").arg(*merchantId).arg(deviceName, platform));
+    const QString device = deviceName.isEmpty() ? QStringLiteral("an unnamed device") : QStringLiteral("\"%1\"").arg(deviceName);
+    console::line(QStringLiteral("🔑 Sign-in of merchant %1 from %2").arg(*merchantId).arg(device));
     return success({{"message", "Connexion réussie."},
                     {"user_id", *merchantId},
                     {"company_name", merchant ? merchant->companyName.toStdString() : std::string()},

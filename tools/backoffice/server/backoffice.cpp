@@ -45,8 +45,15 @@ void Backoffice::restoreStartFaults()
 
 HttpResponse Backoffice::handle(const HttpRequest& request)
 {
-    if (request.path == QLatin1String("/__admin") || request.path.startsWith(QLatin1String("/__admin/")))
-        return handleAdminRequest(*this, request);
+    if (request.path == QLatin1String("/__admin") || request.path.startsWith(QLatin1String("/__admin/"))) {
+        try {
+            return handleAdminRequest(*this, request);
+        } catch (const std::exception& error) {
+            console::line(QStringLiteral("❌ %1 %2 failed: %3")
+                              .arg(QString::fromLatin1(request.method), request.path, QString::fromUtf8(error.what())));
+            return HttpResponse::json({{"status", "error"}, {"message", error.what()}}, 500);
+        }
+    }
 
     services_.journal.record(request, services_.clock.stamp());
     const std::optional<FaultRule> fault = services_.faults.take(request.path);

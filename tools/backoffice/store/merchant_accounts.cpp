@@ -87,6 +87,13 @@ void MerchantAccounts::rememberDevice(qint64 merchantId, const QString& deviceId
                       {merchantId, deviceId, deviceName, platform, now, now});
 }
 
+SqlRows MerchantAccounts::devices(qint64 merchantId)
+{
+    return database_.query(QStringLiteral("SELECT device_id, device_name, platform, first_seen, last_seen FROM devices "
+                                          "WHERE merchant_id = ? ORDER BY first_seen, device_id"),
+                           {merchantId});
+}
+
 QString MerchantAccounts::issueToken(qint64 merchantId, const QString& deviceId)
 {
     const QString token = credentials::randomHex(32);

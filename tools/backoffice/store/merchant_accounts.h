@@ -38,6 +38,8 @@ public:
     std::optional<qint64> signIn(const QString& email, const QString& password);
     void rememberDevice(qint64 merchantId, const QString& deviceId, const QString& deviceName,
                         const QString& platform);
+    // Rows of the devices the merchant signed in from: device_id, device_name, platform, first and last seen.
+    SqlRows devices(qint64 merchantId);
     // A new random token; only its digest is stored, so this is the one time it can be read.
     QString issueToken(qint64 merchantId, const QString& deviceId);
     // The merchant of a token that was issued and not revoked.

@@ -122,14 +122,13 @@ Json ReportQueries::dailyReport(const ReportScope& scope, const MerchantSettings
     const SalesFilter filter = completedSales(scope, true);
     Json products = Json::array();
     for (const SqlRow& row : database_.query(
-             QStringLiteral("SELECT i.nom_produit AS nom_produit, SUM(i.quantite) AS total_qte, "
-                            "SUM(i.subtotal) AS total FROM sale_items i JOIN sales s "
+             QStringLiteral("SELECT i.nom_produit AS nom_produit, SUM(i.quantite) AS total_qte "
+                            "FROM sale_items i JOIN sales s "
                             "ON s.merchant_id = i.merchant_id AND s.id_local = i.sale_id WHERE ") +
                  filter.where + QStringLiteral(" GROUP BY i.nom_produit ORDER BY total_qte DESC, i.nom_produit"),
              filter.params)) {
         products.push_back({{"nom_produit", row["nom_produit"].toJson()},
-                            {"total_qte", quantity(row["total_qte"].number().value_or(0))},
-                            {"total", row["total"].number().value_or(0)}});
+                            {"total_qte", quantity(row["total_qte"].number().value_or(0))}});
     }
     qint64 tickets = 0;
     double cdf = 0;
