@@ -15,6 +15,9 @@ void installDesktopPlatform(const QStringList& arguments, const HostPlugins& plu
     services.clock = std::make_shared<SystemClock>();
     services.clipboard = std::make_shared<SystemClipboard>();
     services.channels = std::make_shared<NativeChannels>();
+    services.backOffice = std::make_shared<BackOfficeClient>();
+    services.secrets = makeSystemSecretProtection(services.folders->applicationSupport());
+    services.deviceInfo = std::make_shared<SystemDeviceInfo>();
     services.connectivity = plugins.connectivity;
     services.urlLauncher = plugins.urlLauncher;
     services.rawPrinting = plugins.rawPrinting;

@@ -1,7 +1,8 @@
 #pragma once
 // Fills the platform registry for a real run of the till: the standard folders (or BRINDOVEL_HOME),
 // the preferences file in the application-support folder, SQLite, the system clock and clipboard, the
-// named channels (none handled on the desktop), the host's plug-ins and the deployment settings.
+// named channels (none handled on the desktop), the back-office client, the token protection of this
+// system, the device information, the host's plug-ins and the deployment settings.
 
 #include "platform/plugins.h"
 

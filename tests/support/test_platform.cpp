@@ -2,6 +2,7 @@
 
 #include "database/db_helper.h"
 #include "database/sqlite_access.h"
+#include "platform/secret_box_protection.h"
 
 #include <QDir>
 
@@ -14,6 +15,11 @@ TestPlatform::TestPlatform()
     services.clock = clock_;
     services.clipboard = clipboard_;
     services.channels = std::make_shared<NativeChannels>();
+    services.backOffice = std::make_shared<BackOfficeClient>();
+    // The key file only: a test never touches the desktop's keyring.
+    services.secrets = std::make_shared<SecretBoxProtection>(
+        std::make_shared<KeyFileStore>(QDir(dir_.path()).filePath(QStringLiteral("support/session.key"))));
+    services.deviceInfo = std::make_shared<SystemDeviceInfo>();
     services.connectivity = &connectivity_;
     services.urlLauncher = &urlLauncher_;
     services.rawPrinting = &rawPrinting_;
@@ -39,4 +45,16 @@ void TestPlatform::reopenPreferences()
     PlatformServices services = platform::services();
     services.preferences = std::make_shared<PreferencesStore>(preferencesPath());
     platform::install(std::move(services));
+}
+
+void TestPlatform::modify(const std::function<void(PlatformServices&)>& change)
+{
+    PlatformServices services = platform::services();
+    change(services);
+    platform::install(std::move(services));
+}
+
+void TestPlatform::setSiteRoot(const QString& siteRoot)
+{
+    modify([&](PlatformServices& services) { services.deployment.siteRoot = siteRoot; });
 }

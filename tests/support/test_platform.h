@@ -1,13 +1,16 @@
 #pragma once
 // TestPlatform installs a complete platform registry for one test and restores the previous one after:
 // a temporary folder holding the application-support and documents folders, a file-backed preferences
-// store in it, real SQLite, and the fakes. DBHelper starts with no merchant and ends closed.
+// store in it, real SQLite, a back-office client, token protection with a key file in the folder, and
+// the fakes. DBHelper starts with no merchant and ends closed.
 
 #include "platform/platform.h"
 #include "support/fakes.h"
 #include "support/qt_printers.h"
 
 #include <QTemporaryDir>
+
+#include <functional>
 
 class TestPlatform {
 public:
@@ -21,6 +24,10 @@ public:
     PreferencesStore& preferences() { return *services().preferences; }
     // A new store over the same file, as after a restart of the till.
     void reopenPreferences();
+    // Changes the installed services in place (a fake device information, another site root...).
+    void modify(const std::function<void(PlatformServices&)>& change);
+    // Where the back office is; the default is a port nothing listens on.
+    void setSiteRoot(const QString& siteRoot);
 
     FakeClock& clock() { return *clock_; }
     FakeClipboard& clipboard() { return *clipboard_; }

@@ -11,11 +11,15 @@
 //   db_helper_activities.cpp  activities (shifts) and the cashiers' counts
 
 #include "database/sqlite_database.h"
+#include "models/product_model.h"
 
 #include <QString>
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DBHelper {
 public:
@@ -52,6 +56,26 @@ public:
 
     // --- Catalogue, cashiers and settings (db_helper_catalogue.cpp) -------------------------------
 
+    // The catalogue download is the only writer of these tables.
+    static constexpr int kProductLookupGroupSize = 500;
+
+    // The merchant's products, newest "date_ajout" first.
+    std::vector<ProductModel> getProducts(qint64 userId);
+    // Upserts all products in one transaction. A product whose image path is unchanged keeps the cached
+    // file already recorded; a changed path records the product's own and deletes the old file once the
+    // rows are committed (unless a written row still refers to it).
+    void insertProducts(const std::vector<ProductModel>& products);
+    // Deletes the product and its cached image file.
+    void deleteProductLocal(qint64 productId);
+    // Replaces the merchant's cashier list with `caissiers` (a JSON list of objects with "id", "nom",
+    // "pin_salt", "pin_hash", "actif"), all or nothing. Only "actif" = integer 1 or true is active.
+    void replaceCaissiers(qint64 userId, const nlohmann::json& caissiers);
+    // Validated upserts: InvalidArgument "Devise non prise en charge : <code>", "Le taux de change doit
+    // être positif.", "Mode d’activité non pris en charge : <mode>". Without an update time, now.
+    void saveCurrencySettings(const QString& currencyCode, const std::optional<QString>& updatedAt, qint64 userId,
+                              double usdExchangeRate);
+    std::optional<SqlRow> getCurrencySettings(qint64 userId);
+    void saveActivitySettings(const QString& mode, const std::optional<QString>& updatedAt, qint64 userId);
 
 
     // --- Sales (db_helper_sales.cpp) --------------------------------------------------------------

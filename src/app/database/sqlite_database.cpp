@@ -172,6 +172,23 @@ SqlValue SqliteDatabase::queryValue(const QString& sql, const SqlParams& params)
     return rows.front().columns().front().second;
 }
 
+void SqliteDatabase::setStatementObserver(std::function<void(const QString& sql)> observer)
+{
+    statementObserver_ = std::move(observer);
+    if (!statementObserver_) {
+        sqlite3_trace_v2(db_, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_trace_v2(
+        db_, SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void*, void* sql) {
+            const auto* self = static_cast<const SqliteDatabase*>(context);
+            self->statementObserver_(QString::fromUtf8(static_cast<const char*>(sql)));
+            return 0;
+        },
+        this);
+}
+
 int SqliteDatabase::changes() const { return sqlite3_changes(db_); }
 
 bool SqliteDatabase::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }

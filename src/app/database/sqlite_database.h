@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -71,9 +72,14 @@ public:
     int userVersion();
     void setUserVersion(int version);
 
+    // Calls `observer` with the text of every statement as it starts (tests count the lookups of a
+    // batch); an empty function stops it.
+    void setStatementObserver(std::function<void(const QString& sql)> observer);
+
 private:
     QString path_;
     sqlite3* db_ = nullptr;
+    std::function<void(const QString&)> statementObserver_;
 };
 
 // BEGIN IMMEDIATE now; ROLLBACK on destruction unless commit() ran.

@@ -35,6 +35,9 @@ const Folders& folders() { return required(registry().folders.get(), "folders");
 const Clock& clock() { return required(registry().clock.get(), "clock"); }
 Clipboard& clipboard() { return required(registry().clipboard.get(), "clipboard"); }
 NativeChannels& channels() { return required(registry().channels.get(), "channels"); }
+BackOfficeClient& backOffice() { return required(registry().backOffice.get(), "backOffice"); }
+SecretProtection& secrets() { return required(registry().secrets.get(), "secrets"); }
+const DeviceInfo& deviceInfo() { return required(registry().deviceInfo.get(), "deviceInfo"); }
 ConnectivityMonitor& connectivity() { return required(registry().connectivity, "connectivity"); }
 UrlLauncher& urlLauncher() { return required(registry().urlLauncher, "urlLauncher"); }
 RawPrinting& rawPrinting() { return required(registry().rawPrinting, "rawPrinting"); }

@@ -2,13 +2,16 @@
 // The registry of platform services. The entry point fills it once at start; tests fill it with fakes
 // (tests/support). Services and states reach the outside world only through these accessors.
 
+#include "platform/back_office_client.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/deployment_settings.h"
+#include "platform/device_info.h"
 #include "platform/folders.h"
 #include "platform/native_channels.h"
 #include "platform/plugins.h"
 #include "platform/preferences_store.h"
+#include "platform/secret_protection.h"
 
 #include <memory>
 
@@ -21,6 +24,9 @@ struct PlatformServices {
     std::shared_ptr<Clock> clock;
     std::shared_ptr<Clipboard> clipboard;
     std::shared_ptr<NativeChannels> channels;
+    std::shared_ptr<BackOfficeClient> backOffice;
+    std::shared_ptr<SecretProtection> secrets;
+    std::shared_ptr<DeviceInfo> deviceInfo;
     // The host's plug-ins: owned by the host, alive for the whole process.
     ConnectivityMonitor* connectivity = nullptr;
     UrlLauncher* urlLauncher = nullptr;
@@ -41,6 +47,9 @@ const Folders& folders();
 const Clock& clock();
 Clipboard& clipboard();
 NativeChannels& channels();
+BackOfficeClient& backOffice();
+SecretProtection& secrets();
+const DeviceInfo& deviceInfo();
 ConnectivityMonitor& connectivity();
 UrlLauncher& urlLauncher();
 RawPrinting& rawPrinting();

@@ -1,40 +1,154 @@
 #include "screens/auth/login_page.h"
 
 #include "pages/debug_log_page.h"
+#include "pos/pos_home_page.h"
+#include "screens/auth/login_page_state.h"
 #include "ui/app_logo.h"
+#include "ui/icon_text_field.h"
+#include "ui/icons.h"
+#include "ui/progress_spinner.h"
 #include "ui/theme.h"
 #include "ui/ui_services.h"
 
+#include <QToolButton>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
+namespace {
+
+constexpr int kCardWidth = 380;
+constexpr int kButtonHeight = 52;
+
+IconTextField* field(const QString& objectName, const QString& hint, const QString& iconName)
+{
+    auto* box = new IconTextField(iconName, hint);
+    box->edit()->setObjectName(objectName);
+    return box;
+}
+
+} // namespace
+
+LoginPage::LoginPage(QWidget* parent) : QWidget(parent), state_(new LoginPageState(this))
 {
     setObjectName(QStringLiteral("loginPage"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#loginPage { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); }")
-                      .arg(theme::navy.name(), theme::blue.name()));
+    setStyleSheet(QStringLiteral("#loginPage { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                                 "stop:0 %1, stop:0.55 %2, stop:1 %3); }")
+                      .arg(theme::navy.name(), theme::navyRaised.name(), theme::blue.name()));
 
-    auto* title = new QLabel(QStringLiteral("Brindovel POS"));
-    title->setFont(theme::font(28, QFont::Bold));
-    auto* notice = new QLabel(QStringLiteral("La connexion au back-office sera disponible dans la prochaine version."));
-    notice->setObjectName(QStringLiteral("signInNotice"));
-    notice->setStyleSheet(QStringLiteral("color: %1;").arg(theme::textSecondary.name()));
-    auto* logLink = new QPushButton(QStringLiteral("Journal de diagnostic"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch();
+    layout->addWidget(buildCard(), 0, Qt::AlignHCenter);
+    layout->addStretch();
+
+    connect(state_, &LoginPageState::changed, this, &LoginPage::render);
+    connect(state_, &LoginPageState::tillRequested, this, &LoginPage::openTill);
+    render();
+}
+
+QWidget* LoginPage::buildCard()
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("loginCard"));
+    card->setFixedWidth(kCardWidth);
+    card->setStyleSheet(QStringLiteral(
+        "#loginCard { background: rgba(6, 26, 51, 0.88); border: 1px solid rgba(255,255,255,0.10); border-radius: 16px; }"
+        "#loginMessage { background: rgba(198, 40, 40, 0.18); border: 1px solid %1; border-radius: 8px; }"
+        "#loginMessageText { color: #FFCDD2; }")
+                            .arg(theme::danger.name()));
+
+    auto* title = new QLabel(QStringLiteral("Connexion"));
+    title->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: bold;"));
+    auto* subtitle = new QLabel(QStringLiteral("Accédez à votre POS"));
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(theme::textSecondary.name()));
+
+    messageBox_ = new QFrame;
+    messageBox_->setObjectName(QStringLiteral("loginMessage"));
+    auto* messageIcon = new QLabel;
+    messageIcon->setPixmap(icons::icon(QStringLiteral("error_outline"), QColor(0xEF, 0x9A, 0x9A), 22).pixmap(22, 22));
+    messageText_ = new QLabel;
+    messageText_->setObjectName(QStringLiteral("loginMessageText"));
+    messageText_->setTextFormat(Qt::PlainText);
+    messageText_->setWordWrap(true);
+    auto* messageLayout = new QHBoxLayout(messageBox_);
+    messageLayout->setContentsMargins(12, 10, 12, 10);
+    messageLayout->addWidget(messageIcon, 0, Qt::AlignTop);
+    messageLayout->addWidget(messageText_, 1);
+
+    IconTextField* emailBox = field(QStringLiteral("emailField"), QStringLiteral("Email"), QStringLiteral("email"));
+    IconTextField* passwordBox = field(QStringLiteral("passwordField"), QStringLiteral("Mot de passe"), QStringLiteral("lock"));
+    email_ = emailBox->edit();
+    password_ = passwordBox->edit();
+    passwordToggle_ = passwordBox->addTrailingButton(QStringLiteral("passwordToggle"));
+    connect(email_, &QLineEdit::textChanged, state_, &LoginPageState::setEmail);
+    connect(password_, &QLineEdit::textChanged, state_, &LoginPageState::setPassword);
+    connect(passwordToggle_, &QToolButton::clicked, state_, &LoginPageState::togglePasswordVisibility);
+
+    loginButton_ = new QPushButton(QStringLiteral("Se connecter"));
+    loginButton_->setObjectName(QStringLiteral("loginButton"));
+    loginButton_->setFixedHeight(kButtonHeight);
+    loginButton_->setCursor(Qt::PointingHandCursor);
+    spinner_ = new ProgressSpinner(Qt::white, 24);
+    auto* spinnerLayout = new QHBoxLayout(loginButton_);
+    spinnerLayout->setContentsMargins(0, 0, 0, 0);
+    spinnerLayout->addWidget(spinner_, 0, Qt::AlignCenter);
+    connect(loginButton_, &QPushButton::clicked, this, [this] { state_->handleLogin(); });
+
+    auto* logLink = new QPushButton(icons::icon(QStringLiteral("bug_report"), theme::sky, 18),
+                                    QStringLiteral("Journal de diagnostic"));
     logLink->setObjectName(QStringLiteral("debugLogLink"));
     logLink->setProperty("flat", true);
     logLink->setCursor(Qt::PointingHandCursor);
     connect(logLink, &QPushButton::clicked, this, [] { ui::navigator().push(new DebugLogPage); });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch();
-    layout->addWidget(new AppLogo(96), 0, Qt::AlignHCenter);
-    layout->addSpacing(16);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(28, 28, 28, 20);
+    layout->setSpacing(12);
+    layout->addWidget(new AppLogo(70), 0, Qt::AlignHCenter);
+    layout->addSpacing(4);
     layout->addWidget(title, 0, Qt::AlignHCenter);
+    layout->addWidget(subtitle, 0, Qt::AlignHCenter);
     layout->addSpacing(8);
-    layout->addWidget(notice, 0, Qt::AlignHCenter);
-    layout->addSpacing(24);
+    layout->addWidget(messageBox_);
+    layout->addWidget(emailBox);
+    layout->addWidget(passwordBox);
+    layout->addSpacing(8);
+    layout->addWidget(loginButton_);
     layout->addWidget(logLink, 0, Qt::AlignHCenter);
-    layout->addStretch();
+    return card;
+}
+
+void LoginPage::render()
+{
+    const std::optional<QString>& message = state_->message();
+    messageBox_->setVisible(message.has_value());
+    messageText_->setText(message.value_or(QString()));
+
+    const bool hidden = state_->passwordHidden();
+    password_->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
+    passwordToggle_->setIcon(icons::icon(hidden ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
+                                         theme::textSecondary, 20));
+    passwordToggle_->setToolTip(hidden ? QStringLiteral("Afficher le mot de passe")
+                                       : QStringLiteral("Masquer le mot de passe"));
+
+    const bool loading = state_->isLoading();
+    loginButton_->setEnabled(!loading);
+    loginButton_->setText(loading ? QString() : QStringLiteral("Se connecter"));
+    spinner_->setVisible(loading);
+}
+
+void LoginPage::openTill()
+{
+    ui::navigator().replaceAll(new POSHomePage);
+}
+
+void LoginPage::mousePressEvent(QMouseEvent* event)
+{
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    QWidget::mousePressEvent(event);
 }

@@ -1,0 +1,40 @@
+#pragma once
+// One catalogue product, as the till stores and sells it. Built by fromMap from a map keyed like the
+// `produits` columns: a product object sent by the back office or a row of the store. The conversions
+// are lenient for numbers (a price sent as text is read, an unreadable one gives its default) and strict
+// for texts (a number where a text belongs is a format error).
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+class SqlRow;
+namespace simdjson::dom {
+class object;
+}
+
+struct ProductModel {
+    qint64 id = 0;
+    QString nom;
+    std::optional<QString> categorie;
+    std::optional<double> prixAchat;
+    double prixVente = 0;
+    std::optional<qint64> stockInitial;
+    std::optional<qint64> seuilAlerte;
+    std::optional<QString> description;
+    std::optional<QString> image;       // path under the site root
+    std::optional<QString> localImage;  // the cached copy in the documents folder
+    std::optional<QString> dateAjout;
+    qint64 userId = 0;
+
+    // A null value counts as a missing one. Raises AppError when a text field holds another kind.
+    static ProductModel fromMap(const nlohmann::json& map);
+    static ProductModel fromMap(const SqlRow& row);
+    // A product object of the catalogue answer. Its "local_image" and "user_id" are not read: the local
+    // path is only ever set by the till's own download, and the merchant is the one signed in.
+    static ProductModel fromServerProduct(const simdjson::dom::object& product, qint64 userId);
+
+    friend bool operator==(const ProductModel&, const ProductModel&) = default;
+};

@@ -1,0 +1,206 @@
+#include "platform/back_office_client.h"
+
+#include "platform/platform.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTimer>
+
+namespace {
+
+const char* const kTimedOutProperty = "brindovelTimedOut";
+
+struct LaterDeleter {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+bool isOneOf(const QByteArray& name, std::initializer_list<const char*> names)
+{
+    for (const char* candidate : names) {
+        if (name == candidate)
+            return true;
+    }
+    return false;
+}
+
+bool isUtf8Name(const QByteArray& name) { return isOneOf(name, {"utf-8", "utf8"}); }
+
+bool isAsciiName(const QByteArray& name)
+{
+    return isOneOf(name, {"us-ascii", "ascii", "us", "iso646-us", "ansi_x3.4-1968", "ansi_x3.4-1986",
+                          "iso_646.irv:1991", "iso-ir-6", "ibm367", "cp367", "csascii"});
+}
+
+[[noreturn]] void failDecoding(const QByteArray& charset)
+{
+    throw BackOfficeError(QStringLiteral("Réponse illisible : octets invalides pour le jeu de caractères %1")
+                              .arg(QString::fromLatin1(charset)));
+}
+
+void requireAcceptableSiteRoot()
+{
+    const QString& siteRoot = platform::deployment().siteRoot;
+    if (!DeploymentSettings::isAcceptableSiteRoot(siteRoot))
+        throw BackOfficeError(QStringLiteral("Adresse du back-office refusée (HTTPS exigé) : %1").arg(siteRoot));
+}
+
+// What went wrong with a reply that did not deliver a whole HTTP answer; nothing when it did.
+void throwIfNoAnswer(QNetworkReply& reply, const QUrl& url, std::optional<std::chrono::milliseconds> limit)
+{
+    const QString where = url.toString(QUrl::RemoveQuery);
+    if (reply.property(kTimedOutProperty).toBool()) {
+        throw BackOfficeTimeout(QStringLiteral("aucune réponse complète en %1 ms (%2)")
+                                    .arg(limit ? limit->count() : 0)
+                                    .arg(where));
+    }
+    const QNetworkReply::NetworkError error = reply.error();
+    const QString detail = QStringLiteral("%1 (%2)").arg(reply.errorString(), where);
+    const bool transport = error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied
+        && error != QNetworkReply::TooManyRedirectsError && error != QNetworkReply::InsecureRedirectError
+        && error != QNetworkReply::OperationCanceledError;
+    if (transport)
+        throw BackOfficeUnreachable(detail);
+    const bool protocol = error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure;
+    if (protocol || error == QNetworkReply::TooManyRedirectsError || error == QNetworkReply::InsecureRedirectError
+        || error == QNetworkReply::OperationCanceledError)
+        throw BackOfficeError(detail);
+    if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        throw BackOfficeError(QStringLiteral("réponse sans statut HTTP (%1)").arg(where));
+}
+
+} // namespace
+
+std::optional<std::chrono::milliseconds> BackOfficeLimits::forEndpoint(const QString& path) const
+{
+    if (path == endpoints::login)
+        return signIn;
+    if (path == endpoints::syncSales)
+        return salesUpload;
+    if (path == endpoints::syncActivities)
+        return activitiesUpload;
+    return std::nullopt;
+}
+
+QByteArray charsetOf(const QByteArray& contentTypeHeader)
+{
+    const QList<QByteArray> parts = contentTypeHeader.split(';');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray parameter = parts[i].trimmed();
+        const qsizetype equals = parameter.indexOf('=');
+        if (equals < 0 || parameter.left(equals).trimmed().toLower() != "charset")
+            continue;
+        QByteArray value = parameter.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        return value.trimmed().toLower();
+    }
+    return {};
+}
+
+QString decodeBody(const QByteArray& body, const QByteArray& contentTypeHeader)
+{
+    const QByteArray charset = charsetOf(contentTypeHeader);
+    if (isUtf8Name(charset)) {
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QString text = decoder.decode(body);
+        if (decoder.hasError())
+            failDecoding(charset);
+        return text;
+    }
+    if (isAsciiName(charset)) {
+        for (const char byte : body) {
+            if (static_cast<unsigned char>(byte) > 0x7F)
+                failDecoding(charset);
+        }
+    }
+    // ISO-8859-1 ("iso-8859-1", "latin1", "l1"...), and the fall-back for an absent or unknown charset:
+    // every byte is a character.
+    return QString::fromLatin1(body);
+}
+
+QString BackOfficeReply::text() const { return decodeBody(body, contentType); }
+
+nlohmann::json BackOfficeReply::jsonObject() const
+{
+    nlohmann::json value;
+    try {
+        value = nlohmann::json::parse(text().toStdString());
+    } catch (const nlohmann::json::parse_error& error) {
+        throw BackOfficeError(QStringLiteral("Réponse JSON invalide : %1").arg(QString::fromUtf8(error.what())));
+    }
+    if (!value.is_object())
+        throw BackOfficeError(QStringLiteral("Format de réponse API invalide"));
+    return value;
+}
+
+BackOfficeClient::BackOfficeClient() : network_(std::make_unique<QNetworkAccessManager>()) {}
+
+BackOfficeClient::~BackOfficeClient() = default;
+
+QUrl BackOfficeClient::apiUrl(const QString& path, const QString& query)
+{
+    return QUrl(platform::deployment().apiBase() + path + query);
+}
+
+QUrl BackOfficeClient::siteUrl(const QString& serverPath)
+{
+    return QUrl(platform::deployment().siteRoot + QLatin1Char('/') + serverPath);
+}
+
+QCoro::Task<BackOfficeReply> BackOfficeClient::send(BackOfficeRequest request)
+{
+    const QUrl url = apiUrl(request.path, request.query);
+    const std::optional<std::chrono::milliseconds> limit = limits_.forEndpoint(request.path);
+    co_return co_await perform(url, std::move(request), limit);
+}
+
+QCoro::Task<BackOfficeReply> BackOfficeClient::fetch(QUrl url)
+{
+    BackOfficeRequest request;
+    co_return co_await perform(std::move(url), std::move(request), std::nullopt);
+}
+
+QCoro::Task<BackOfficeReply> BackOfficeClient::perform(QUrl url, BackOfficeRequest request,
+                                                        std::optional<std::chrono::milliseconds> limit)
+{
+    requireAcceptableSiteRoot();
+
+    QNetworkRequest networkRequest(url);
+    // The token must never follow a redirect to another server.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                request.token ? QNetworkRequest::SameOriginRedirectPolicy
+                                              : QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (!request.contentType.isEmpty())
+        networkRequest.setRawHeader("Content-Type", request.contentType);
+    if (request.acceptJson)
+        networkRequest.setRawHeader("Accept", "application/json");
+    if (request.token)
+        networkRequest.setRawHeader("X-API-TOKEN", request.token->toUtf8());
+
+    QNetworkReply* reply = request.method == BackOfficeRequest::Method::Post
+        ? network_->post(networkRequest, request.body)
+        : network_->get(networkRequest);
+    std::unique_ptr<QNetworkReply, LaterDeleter> owner(reply);
+    if (limit) {
+        // The timer belongs to the reply, so it cannot outlive it; aborting makes the reply finish.
+        auto* timer = new QTimer(reply);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, reply, [reply] {
+            reply->setProperty(kTimedOutProperty, true);
+            reply->abort();
+        });
+        timer->start(*limit);
+    }
+
+    co_await reply;
+
+    throwIfNoAnswer(*reply, url, limit);
+    BackOfficeReply answer;
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.contentType = reply->rawHeader("Content-Type");
+    answer.body = reply->readAll();
+    co_return answer;
+}

@@ -1,0 +1,126 @@
+#pragma once
+// The till's HTTP client for the merchant's back office.
+//
+// Every request goes to the site root ("<site root>/api" + endpoint path for the API, "<site root>/" +
+// path for images). TLS certificates are always verified; plain HTTP is sent only to a loopback site
+// root (the demo back office). A request either ends with the HTTP answer (whatever its status) or
+// raises one of the errors below; the caller decides what a status other than 200 means.
+//
+// Time limits belong to the endpoints (sign-in and sales upload 15 s, activities upload 20 s, none for
+// the others). They are real: the request is aborted when its limit passes. Tests set short limits.
+
+#include "platform/app_error.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+// The endpoints, appended to the API base.
+namespace endpoints {
+inline const QString login = QStringLiteral("/api_login.php");
+inline const QString products = QStringLiteral("/get_products_plivane.php");
+inline const QString caissiers = QStringLiteral("/get_caissiers_plivane.php");
+inline const QString syncSales = QStringLiteral("/sync_sales.php");
+inline const QString syncActivities = QStringLiteral("/sync_activities.php");
+inline const QString updateSettings = QStringLiteral("/update_settings.php");
+inline const QString lastSales = QStringLiteral("/get_last_sales.php");
+inline const QString cancelSale = QStringLiteral("/cancel_sale.php");
+inline const QString saleDetails = QStringLiteral("/get_sale_details.php");
+inline const QString dailyReport = QStringLiteral("/get_daily_report.php");
+inline const QString todaySalesSummary = QStringLiteral("/get_today_sales_summary.php");
+} // namespace endpoints
+
+// A request failed before a whole HTTP answer arrived, or its answer could not be read.
+class BackOfficeError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// The server could not be reached, or the connection broke (refused, unknown host, reset, TLS).
+class BackOfficeUnreachable : public BackOfficeError {
+public:
+    using BackOfficeError::BackOfficeError;
+};
+
+// No whole answer within the endpoint's time limit; the request was aborted.
+class BackOfficeTimeout : public BackOfficeError {
+public:
+    using BackOfficeError::BackOfficeError;
+};
+
+struct BackOfficeLimits {
+    std::chrono::milliseconds signIn{15000};
+    std::chrono::milliseconds salesUpload{15000};
+    std::chrono::milliseconds activitiesUpload{20000};
+
+    // The limit of an endpoint path; nothing for the endpoints that wait without limit.
+    std::optional<std::chrono::milliseconds> forEndpoint(const QString& path) const;
+};
+
+struct BackOfficeRequest {
+    enum class Method { Get, Post };
+
+    Method method = Method::Get;
+    QString path;                  // one of `endpoints`
+    QString query;                 // "?user_id=3&since=...", already percent-encoded, or empty
+    QByteArray body;               // POST only
+    QByteArray contentType;        // the "Content-Type" header, none when empty
+    bool acceptJson = false;       // "Accept: application/json"
+    std::optional<QString> token;  // the "X-API-TOKEN" header, in clear for this request only
+};
+
+struct BackOfficeReply {
+    int status = 0;
+    QByteArray contentType;  // the answer's "Content-Type" header
+    QByteArray body;
+
+    // The body decoded with the charset of its Content-Type (decodeBody).
+    QString text() const;
+    // text() parsed as JSON; fails unless it is a JSON object.
+    nlohmann::json jsonObject() const;
+};
+
+// The charset rule of every answer: UTF-8, ISO-8859-1 and US-ASCII under their usual names; Latin-1
+// when the header or its charset is absent or names another set. Strict: bytes that are not valid in
+// the chosen set raise BackOfficeError.
+QString decodeBody(const QByteArray& body, const QByteArray& contentTypeHeader);
+
+// The "charset" parameter of a Content-Type header, lower-cased, without quotes; empty when absent.
+QByteArray charsetOf(const QByteArray& contentTypeHeader);
+
+class BackOfficeClient {
+public:
+    BackOfficeClient();
+    ~BackOfficeClient();
+    BackOfficeClient(const BackOfficeClient&) = delete;
+    BackOfficeClient& operator=(const BackOfficeClient&) = delete;
+
+    const BackOfficeLimits& limits() const { return limits_; }
+    void setLimits(const BackOfficeLimits& limits) { limits_ = limits; }
+
+    // "<site root>/api" + path + query.
+    static QUrl apiUrl(const QString& path, const QString& query = {});
+    // "<site root>/" + a server path given by the catalogue (product images, logo).
+    static QUrl siteUrl(const QString& serverPath);
+
+    // One API request with the endpoint's time limit.
+    QCoro::Task<BackOfficeReply> send(BackOfficeRequest request);
+    // A plain GET of `url` without token or limit (images).
+    QCoro::Task<BackOfficeReply> fetch(QUrl url);
+
+private:
+    QCoro::Task<BackOfficeReply> perform(QUrl url, BackOfficeRequest request,
+                                         std::optional<std::chrono::milliseconds> limit);
+
+    BackOfficeLimits limits_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+};

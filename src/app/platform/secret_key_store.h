@@ -1,0 +1,52 @@
+#pragma once
+// Where the key of the token secretbox lives on Linux: the Secret Service (the desktop's keyring) when
+// the session has one, else a file in the application-support folder readable by the user alone.
+// Not used on Windows, where DPAPI keeps the key.
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class SecretKeyStore {
+public:
+    virtual ~SecretKeyStore() = default;
+    // The key made earlier; nothing when none was made (or the store cannot be reached).
+    virtual std::optional<QByteArray> load() = 0;
+    // Keeps a new key and returns the key now in force: `key`, or one another process kept first.
+    // Nothing when this store cannot keep a key.
+    virtual std::optional<QByteArray> keep(const QByteArray& key) = 0;
+};
+
+// A 0600 file, created once and never replaced (two tills starting together agree on one key).
+class KeyFileStore final : public SecretKeyStore {
+public:
+    explicit KeyFileStore(QString path) : path_(std::move(path)) {}
+    std::optional<QByteArray> load() override;
+    std::optional<QByteArray> keep(const QByteArray& key) override;
+
+private:
+    QString path_;
+};
+
+// The freedesktop Secret Service through libsecret; used only when the session has a D-Bus bus.
+class SecretServiceStore final : public SecretKeyStore {
+public:
+    std::optional<QByteArray> load() override;
+    std::optional<QByteArray> keep(const QByteArray& key) override;
+    static bool sessionBusAvailable();
+};
+
+// The Secret Service first, then the key file. A key found in either is used; a new key goes to the
+// Secret Service when it takes it, else to the file.
+class SystemKeyStore final : public SecretKeyStore {
+public:
+    explicit SystemKeyStore(QString keyFilePath) : file_(std::move(keyFilePath)) {}
+    std::optional<QByteArray> load() override;
+    std::optional<QByteArray> keep(const QByteArray& key) override;
+
+private:
+    SecretServiceStore service_;
+    KeyFileStore file_;
+};

@@ -1,0 +1,185 @@
+// The back-office client: the charset rule, the endpoints' time limits, what goes on the wire, and how
+// each kind of failure surfaces. Requests go to the demo back office on loopback.
+
+#include "platform/back_office_client.h"
+#include "platform/platform.h"
+#include "support/backoffice_server.h"
+#include "support/await_task.h"
+#include "support/test_platform.h"
+
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+
+namespace {
+
+const auto* const backofficeEnvironment = ::testing::AddGlobalTestEnvironment(new BackofficeEnvironment);
+
+struct Client {
+    Client()
+    {
+        server.reset();
+        platform.setSiteRoot(server.siteRoot());
+    }
+    BackOfficeReply send(BackOfficeRequest request) { return awaitTask(platform::backOffice().send(std::move(request))); }
+
+    BackofficeServer& server = BackofficeEnvironment::server();
+    TestPlatform platform;
+};
+
+BackOfficeRequest caissiersRequest(const QString& token)
+{
+    BackOfficeRequest request;
+    request.path = endpoints::caissiers;
+    request.query = QStringLiteral("?user_id=1");
+    request.token = token;
+    return request;
+}
+
+} // namespace
+
+TEST(CharsetRuleTest, DecodesByTheNamedCharsetAndFallsBackToLatin1)
+{
+    struct Case {
+        const char* contentType;
+        QByteArray body;
+        std::optional<QString> text; // nothing: the answer is a failure
+    };
+    const QByteArray utf8 = "Dor\xC3\xA9";
+    const QByteArray latin1 = "Dor\xE9";
+    const Case cases[] = {
+        {"application/json; charset=utf-8", utf8, QStringLiteral("Doré")},
+        {"application/json;charset=UTF8", utf8, QStringLiteral("Doré")},
+        {"application/json; charset=\"ISO-8859-1\"", latin1, QStringLiteral("Doré")},
+        {"text/plain; format=flowed; charset=latin1", latin1, QStringLiteral("Doré")},
+        {"application/json", utf8, QStringLiteral("DorÃ©")},          // no charset: Latin-1
+        {"", latin1, QStringLiteral("Doré")},                          // no header at all
+        {"application/json; charset=windows-1252", latin1, QStringLiteral("Doré")}, // unknown set: Latin-1
+        {"application/json; charset=us-ascii", "Dore", QStringLiteral("Dore")},
+        {"application/json; charset=utf-8", latin1, std::nullopt},     // invalid UTF-8
+        {"application/json; charset=utf-8", "\xC3", std::nullopt},     // cut in the middle of a character
+        {"application/json; charset=US-ASCII", utf8, std::nullopt},    // 8-bit bytes are no ASCII
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.contentType) + " / " + c.body.toHex().toStdString());
+        if (c.text) {
+            EXPECT_EQ(decodeBody(c.body, c.contentType), *c.text);
+        } else {
+            EXPECT_THROW(decodeBody(c.body, c.contentType), BackOfficeError);
+        }
+    }
+}
+
+TEST(BackOfficeClientTest, TimeLimitsBelongToTheEndpoints)
+{
+    using std::chrono::milliseconds;
+    const BackOfficeLimits limits;
+    EXPECT_EQ(limits.forEndpoint(endpoints::login), milliseconds(15000));
+    EXPECT_EQ(limits.forEndpoint(endpoints::syncSales), milliseconds(15000));
+    EXPECT_EQ(limits.forEndpoint(endpoints::syncActivities), milliseconds(20000));
+    for (const QString& path : {endpoints::products, endpoints::caissiers, endpoints::updateSettings, endpoints::lastSales,
+                                endpoints::cancelSale, endpoints::todaySalesSummary})
+        EXPECT_EQ(limits.forEndpoint(path), std::nullopt) << path.toStdString();
+}
+
+TEST(BackOfficeClientTest, SendsTheRequestAsBuiltAndReturnsTheAnswer)
+{
+    Client client;
+    const QString token = client.server.signInDemo();
+    BackOfficeRequest request = caissiersRequest(token);
+    request.acceptJson = true;
+    const BackOfficeReply reply = client.send(request);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.jsonObject()["status"], "success");
+
+    BackOfficeRequest post;
+    post.method = BackOfficeRequest::Method::Post;
+    post.path = endpoints::login;
+    post.contentType = "application/json";
+    post.body = R"({"email":"nobody@x","password":"p"})";
+    EXPECT_EQ(client.send(post).jsonObject()["status"], "error");
+
+    const json get = client.server.requests("get_caissiers_plivane.php").back();
+    EXPECT_EQ(get["method"], "GET");
+    EXPECT_EQ(get["query"], "user_id=1");
+    EXPECT_EQ(get["headers"]["X-API-TOKEN"], token.toStdString());
+    EXPECT_EQ(get["headers"]["Accept"], "application/json");
+    const json login = client.server.requests("api_login.php").back();
+    EXPECT_EQ(login["method"], "POST");
+    EXPECT_EQ(login["headers"]["Content-Type"], "application/json");
+    EXPECT_FALSE(login["headers"].contains("X-API-TOKEN"));
+    EXPECT_EQ(login["body"], R"({"email":"nobody@x","password":"p"})");
+}
+
+TEST(BackOfficeClientTest, AnyHttpStatusIsAnAnswerForTheCallerToJudge)
+{
+    Client client;
+    client.server.addFault({{"kind", "status"}, {"http_status", 503}, {"endpoint", "get_caissiers_plivane.php"}, {"count", 1}});
+    const BackOfficeReply reply = client.send(caissiersRequest(QStringLiteral("t")));
+    EXPECT_EQ(reply.status, 503);
+}
+
+TEST(BackOfficeClientTest, EachKindOfFailureHasItsOwnError)
+{
+    Client client;
+    // A port nobody listens on: take a free one and give it back.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+
+    client.platform.setSiteRoot(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
+    EXPECT_THROW(client.send(caissiersRequest("t")), BackOfficeUnreachable);
+
+    client.platform.setSiteRoot(client.server.siteRoot());
+    // Qt sends a request again on a fresh connection when the first one closes without an answer.
+    client.server.addFault({{"kind", "drop"}, {"endpoint", "get_caissiers_plivane.php"}});
+    EXPECT_THROW(client.send(caissiersRequest("t")), BackOfficeUnreachable) << "a connection closed without answer";
+    client.server.admin("DELETE", "/__admin/faults");
+
+    // Plain HTTP goes to loopback only: the token would travel in clear.
+    client.platform.setSiteRoot(QStringLiteral("http://backoffice.example.com"));
+    try {
+        client.send(caissiersRequest("t"));
+        ADD_FAILURE() << "sent over plain HTTP";
+    } catch (const BackOfficeError& error) {
+        EXPECT_FALSE(dynamic_cast<const BackOfficeUnreachable*>(&error));
+        EXPECT_TRUE(error.message().contains("HTTPS"));
+    }
+}
+
+TEST(BackOfficeClientTest, TheTimeLimitAbortsTheRequest)
+{
+    Client client;
+    platform::backOffice().setLimits({std::chrono::milliseconds(200), std::chrono::milliseconds(200),
+                                      std::chrono::milliseconds(200)});
+    client.server.addFault({{"kind", "slow"}, {"seconds", 5}, {"endpoint", "api_login.php"}, {"count", 1}});
+    BackOfficeRequest login;
+    login.method = BackOfficeRequest::Method::Post;
+    login.path = endpoints::login;
+    login.body = "{}";
+    EXPECT_THROW(client.send(login), BackOfficeTimeout);
+
+    // An endpoint without a limit waits for its slow answer.
+    client.server.addFault({{"kind", "slow"}, {"seconds", 0.4}, {"endpoint", "get_caissiers_plivane.php"}, {"count", 1}});
+    EXPECT_EQ(client.send(caissiersRequest("t")).status, 200);
+}
+
+TEST(BackOfficeClientTest, ReplyJsonMustBeAnObject)
+{
+    BackOfficeReply reply;
+    reply.contentType = "application/json";
+    reply.body = "<html>erreur</html>";
+    EXPECT_THROW(reply.jsonObject(), BackOfficeError);
+    reply.body = "[1, 2]";
+    try {
+        reply.jsonObject();
+        ADD_FAILURE();
+    } catch (const BackOfficeError& error) {
+        EXPECT_EQ(error.message(), "Format de réponse API invalide");
+    }
+    reply.body = "{\"status\": \"success\", \"n\": 5.0}";
+    EXPECT_TRUE(reply.jsonObject()["n"].is_number_float()) << "5.0 stays a real";
+}
