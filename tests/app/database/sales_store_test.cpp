@@ -3,6 +3,8 @@
 
 #include "ledger_fixture.h"
 
+#include <QDir>
+
 namespace {
 
 const QString kActivity = QStringLiteral("a1111111-1111-4111-8111-111111111111");
@@ -261,4 +263,28 @@ TEST_F(SalesStoreTest, AtMostHundredActivitiesAreReadOldestClosureFirst)
     ASSERT_EQ(pending.size(), 100u);
     EXPECT_EQ(pending.front().activite[QStringLiteral("id")], SqlValue("act-000"));
     EXPECT_EQ(pending.back().activite[QStringLiteral("id")], SqlValue("act-099"));
+}
+
+TEST(SalesStoreIndexesTest, FileFromAnEarlierInstallationGainsTheIndexesWhenOpened)
+{
+    TestPlatform platform;
+    const QString path = QDir(DBHelper::getReliableDatabasesPath()).filePath(DBHelper::fileNameForUser(5));
+    {
+        SqliteDatabase old(path);
+        DBHelper::createDB(old, DBHelper::kSchemaVersion);
+        old.setUserVersion(DBHelper::kSchemaVersion);
+        old.execute(QStringLiteral("INSERT INTO ventes (id, user_id, synced) VALUES ('old', 5, 0)"));
+    }
+
+    DBHelper::instance().initForUser(5);
+
+    SqliteDatabase& db = DBHelper::instance().database();
+    QStringList indexes;
+    for (const SqlRow& row : db.query(QStringLiteral(
+             "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%' ORDER BY name")))
+        indexes << *row[QStringLiteral("name")].text();
+    EXPECT_EQ(indexes, QStringList({QStringLiteral("idx_vente_items_vente"), QStringLiteral("idx_ventes_activity"),
+                                    QStringLiteral("idx_ventes_pending")}));
+    EXPECT_EQ(db.userVersion(), DBHelper::kSchemaVersion);
+    EXPECT_EQ(DBHelper::instance().getUnsyncedCount(), 1);
 }
