@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -147,25 +148,39 @@ DBHelper& store()
     return *ready;
 }
 
+// Wall time of each call, and the processor time this thread spent in it: on a machine shared with
+// other builds the wall time also counts the waits for a core, the processor time does not.
 class Samples {
 public:
     template <typename Work>
     double time(Work&& work)
     {
+        const double cpuStart = threadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         work();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpuSeconds_.push_back(threadCpuSeconds() - cpuStart);
         seconds_.push_back(seconds);
         return seconds;
     }
-    double medianMs()
-    {
-        std::sort(seconds_.begin(), seconds_.end());
-        return seconds_.empty() ? 0 : seconds_[seconds_.size() / 2] * 1000;
-    }
+    double medianMs() { return median(seconds_); }
+    double cpuMedianMs() { return median(cpuSeconds_); }
 
 private:
+    static double threadCpuSeconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    }
+    static double median(std::vector<double>& values)
+    {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0 : values[values.size() / 2] * 1000;
+    }
+
     std::vector<double> seconds_;
+    std::vector<double> cpuSeconds_;
 };
 
 SqlRow saleOfTheOpenActivity(const QString& id, int cashier)
@@ -234,6 +249,7 @@ void BM_RecordSaleWithLinesAgainstFloor(benchmark::State& state)
     const double recordMs = recording.medianMs();
     const double floorMs = floorCommits.medianMs();
     state.counters["median_ms"] = recordMs;
+    state.counters["cpu_median_ms"] = recording.cpuMedianMs();
     state.counters["floor_median_ms"] = floorMs;
     state.counters["ratio_to_floor"] = floorMs > 0 ? recordMs / floorMs : 0;
 }
@@ -245,6 +261,7 @@ void measure(benchmark::State& state, Work&& work)
     for (auto _ : state)
         state.SetIterationTime(samples.time(work));
     state.counters["median_ms"] = samples.medianMs();
+    state.counters["cpu_median_ms"] = samples.cpuMedianMs();
 }
 
 void BM_UnsyncedCount(benchmark::State& state)
@@ -285,6 +302,7 @@ void BM_Closure(benchmark::State& state)
     helper.database().execute(QStringLiteral("UPDATE activites SET statut = 'ouverte', date_fin = NULL WHERE id = ?"),
                               {kOpenActivity});
     state.counters["median_ms"] = samples.medianMs();
+    state.counters["cpu_median_ms"] = samples.cpuMedianMs();
 }
 
 } // namespace
