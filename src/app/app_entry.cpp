@@ -3,7 +3,7 @@
 #include "app_entry.h"
 
 #include "main.h"
-#include "platform/desktop_platform.h"
+#include "desktop_platform.h"
 #include "ui/theme.h"
 
 #include <QApplication>

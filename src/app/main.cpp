@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "database/sqlite_access.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "platform/platform.h"

@@ -1,6 +1,7 @@
 #include "support/test_platform.h"
 
 #include "database/db_helper.h"
+#include "database/sqlite_access.h"
 
 #include <QDir>
 

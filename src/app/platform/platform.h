@@ -9,9 +9,10 @@
 #include "platform/native_channels.h"
 #include "platform/plugins.h"
 #include "platform/preferences_store.h"
-#include "platform/sqlite_access.h"
 
 #include <memory>
+
+class SqliteAccess;
 
 struct PlatformServices {
     std::shared_ptr<PreferencesStore> preferences;

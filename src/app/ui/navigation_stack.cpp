@@ -14,7 +14,7 @@ void NavigationStack::push(QWidget* screen)
 {
     stack_.emplace_back(screen);
     layout_->addWidget(screen);
-    show(screen);
+    showScreen(screen);
 }
 
 void NavigationStack::pop()
@@ -23,7 +23,7 @@ void NavigationStack::pop()
         return;
     QWidget* leaving = stack_.back();
     stack_.pop_back();
-    show(stack_.back());
+    showScreen(stack_.back());
     discard(leaving);
 }
 
@@ -62,7 +62,7 @@ void NavigationStack::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void NavigationStack::show(QWidget* screen)
+void NavigationStack::showScreen(QWidget* screen)
 {
     layout_->setCurrentWidget(screen);
     screen->setFocus();

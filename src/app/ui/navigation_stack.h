@@ -36,7 +36,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void show(QWidget* screen);
+    void showScreen(QWidget* screen);
     void discard(QWidget* screen);
 
     ScreenFactory rootFactory_;

@@ -21,7 +21,7 @@ void loadBundledFonts()
 QString styleSheet()
 {
     return QStringLiteral(R"(
-QWidget { color: white; font-family: Roboto; font-size: 15px; }
+QWidget { color: white; }
 QToolTip { color: white; background: #323232; border: none; padding: 6px; }
 QPushButton { min-height: %1px; padding: 0 20px; border-radius: 8px; border: none;
               background: %2; color: white; font-weight: 500; }

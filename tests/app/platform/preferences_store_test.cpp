@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -119,32 +120,27 @@ TEST_F(PreferencesStoreTest, AWriteThatFailsChangesNothing)
 // whole, holding the last completed write or the one before it.
 TEST_F(PreferencesStoreTest, KillingTheWriterMidWriteLeavesAWholeFile)
 {
+    const auto roundOnDisk = [&] { return PreferencesStore(path()).getInt("round").value_or(0); };
     qint64 lastRound = 0;
-    int killsAfterSomeWrites = 0;
     for (int attempt = 0; attempt < 12; ++attempt) {
         QProcess writer;
         writer.start(QStringLiteral(PREFERENCES_CRASH_WRITER), {path()});
         ASSERT_TRUE(writer.waitForStarted());
-        QEventLoop wait;
-        QTimer::singleShot(40 + QRandomGenerator::global()->bounded(80), &wait, &QEventLoop::quit);
-        wait.exec();
+        // Kill only once this writer has completed a write, a little while into its next ones.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return roundOnDisk() > lastRound; }, 20000));
+        QTest::qWait(QRandomGenerator::global()->bounded(30));
         writer.kill();
         writer.waitForFinished();
 
         PreferencesStore store(path());
         EXPECT_FALSE(filesBeside().join(",").contains("unreadable")) << "attempt " << attempt;
         const qint64 round = store.getInt("round").value_or(0);
-        EXPECT_GE(round, lastRound);
-        if (round > 0) {
-            const QString filler = store.getString("filler").value_or(QString());
-            EXPECT_EQ(filler.left(256 * 1024), QString(256 * 1024, QLatin1Char('x')));
-            // The filler is written just before the round: it names this round or the next.
-            const qint64 fillerRound = filler.mid(256 * 1024).toLongLong();
-            EXPECT_TRUE(fillerRound == round || fillerRound == round + 1) << fillerRound << " vs " << round;
-        }
-        if (round > lastRound)
-            ++killsAfterSomeWrites;
+        EXPECT_GT(round, lastRound);
+        const QString filler = store.getString("filler").value_or(QString());
+        EXPECT_EQ(filler.left(256 * 1024), QString(256 * 1024, QLatin1Char('x')));
+        // The filler is written just before the round: it names this round or the next.
+        const qint64 fillerRound = filler.mid(256 * 1024).toLongLong();
+        EXPECT_TRUE(fillerRound == round || fillerRound == round + 1) << fillerRound << " vs " << round;
         lastRound = round;
     }
-    EXPECT_GE(killsAfterSomeWrites, 6) << "the writer must have been killed while it was writing";
 }

@@ -1,4 +1,4 @@
-#include "platform/sqlite_access.h"
+#include "database/sqlite_access.h"
 
 #include <QFileInfo>
 

@@ -1,5 +1,5 @@
 #pragma once
-// The SQLite access layer every database open goes through: one shared connection per file path, set
+// The SQLite access layer every database open goes through (held by the platform registry): one shared connection per file path, set
 // up the same way each time (write-ahead log with full synchronisation: each commit is durable and
 // about four times cheaper than with a rollback journal).
 

@@ -1,5 +1,6 @@
-#include "platform/desktop_platform.h"
+#include "desktop_platform.h"
 
+#include "database/sqlite_access.h"
 #include "platform/platform.h"
 
 #include <QDir>
