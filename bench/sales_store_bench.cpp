@@ -7,6 +7,7 @@
 // synchronous FULL, in a scratch file on the same disk, timed in the same run, call for call.
 
 #include "database/db_helper.h"
+#include "database/sqlite_access.h"
 #include "platform/platform.h"
 
 #include <QDir>
