@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <map>
+
 namespace {
 
 const QString kVentes = QStringLiteral("ventes");
@@ -61,21 +63,28 @@ void moveActivityStartOnFirstSale(SqliteDatabase& db, const SqlRow& vente)
     if (activityId.isEmpty() || userId.isNull() || dateVente.isEmpty())
         return;
 
-    const qint64 completedSales =
-        db.queryValue(QStringLiteral("SELECT COUNT(*) AS total FROM ventes WHERE activity_id = ? AND user_id = ? AND ")
-                          + sales_sql::isCompleted,
+    // Whether the count of completed sales is zero: the first one found answers, so recording stays
+    // quick in an activity of thousands of sales.
+    const bool hasCompletedSale =
+        db.queryValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ventes WHERE activity_id = ? AND user_id = ? AND ")
+                          + sales_sql::isCompleted + QStringLiteral(")"),
                       {activityId, userId})
             .integer()
-            .value_or(0);
-    if (completedSales == 0) {
+            .value_or(0)
+        != 0;
+    if (!hasCompletedSale) {
         db.execute(QStringLiteral("UPDATE activites SET date_debut = ? WHERE id = ? AND user_id = ? AND statut = ?"),
                    {dateVente, activityId, userId, QStringLiteral("ouverte")});
     }
 }
 
-qint64 insertLine(SqliteDatabase& db, const Insert& insert)
+const QString kReturningId = QStringLiteral(" RETURNING id");
+
+qint64 insertLine(SqliteStatement& statement, const Insert& insert)
 {
-    return db.queryValue(insert.sql + QStringLiteral(" RETURNING id"), insert.params).integer().value_or(0);
+    statement.bind(insert.params);
+    const SqlRows rows = statement.query();
+    return rows.empty() ? 0 : rows.front()[QStringLiteral("id")].integer().value_or(0);
 }
 
 } // namespace
@@ -101,7 +110,7 @@ void DBHelper::insertVente(const SqlRow& vente)
 qint64 DBHelper::insertVenteItem(const SqlRow& item)
 {
     const Insert insert = insertInto(kVenteItems, item);
-    return insertLine(database(), insert);
+    return insertLine(*database().prepare(insert.sql + kReturningId), insert);
 }
 
 std::vector<qint64> DBHelper::insertVenteWithItems(const SqlRow& vente, const SqlRows& items)
@@ -115,9 +124,15 @@ std::vector<qint64> DBHelper::insertVenteWithItems(const SqlRow& vente, const Sq
     return inTransaction(db, [&] {
         moveActivityStartOnFirstSale(db, vente);
         db.execute(saleInsert.sql, saleInsert.params);
+        // The lines of a sale name the same columns: one statement serves them all.
+        std::map<QString, std::unique_ptr<SqliteStatement>> statements;
         std::vector<qint64> lineIds;
-        for (const Insert& lineInsert : lineInserts)
-            lineIds.push_back(insertLine(db, lineInsert));
+        for (const Insert& lineInsert : lineInserts) {
+            std::unique_ptr<SqliteStatement>& statement = statements[lineInsert.sql];
+            if (!statement)
+                statement = db.prepare(lineInsert.sql + kReturningId);
+            lineIds.push_back(insertLine(*statement, lineInsert));
+        }
         return lineIds;
     });
 }
