@@ -4,13 +4,14 @@
 
 #include "application_library.h"
 #include "plugins/desktop_url_launcher.h"
-#include "plugins/no_raw_printing.h"
+#include "plugins/raw_printing_choice.h"
 #include "plugins/qt_connectivity_monitor.h"
 
 #include <QApplication>
 #include <QWidget>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ int main(int argc, char* argv[])
     // The plug-ins outlive the window and everything the application put in it.
     QtConnectivityMonitor connectivity;
     DesktopUrlLauncher urlLauncher;
-    NoRawPrinting rawPrinting;
+    const std::unique_ptr<RawPrinting> rawPrinting = makeRawPrinting();
 
     QWidget window;
     window.setObjectName(QStringLiteral("hostWindow"));
@@ -61,7 +62,7 @@ int main(int argc, char* argv[])
     host.arguments = argumentPointers.data();
     host.connectivity = &connectivity;
     host.urlLauncher = &urlLauncher;
-    host.rawPrinting = &rawPrinting;
+    host.rawPrinting = rawPrinting.get();
     if (library.entry()(&host) != 0)
         return 1;
 

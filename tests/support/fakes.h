@@ -65,6 +65,9 @@ public:
     {
         if (failure)
             return failure;
+        // Like a spooler, it refuses a printer it does not know, with its own (English) words.
+        if (!printers.contains(printerName))
+            return QStringLiteral("The printer or class does not exist.");
         jobs.emplace_back(printerName, bytes);
         return std::nullopt;
     }
