@@ -10,6 +10,7 @@
 //   db_helper_sales.cpp       sales, their lines and their upload state
 //   db_helper_activities.cpp  activities (shifts) and the cashiers' counts
 
+#include "database/activity_records.h"
 #include "database/sqlite_database.h"
 #include "models/product_model.h"
 
@@ -80,11 +81,59 @@ public:
 
     // --- Sales (db_helper_sales.cpp) --------------------------------------------------------------
 
+    // A sale or a line is given as a map of column name to value, in the column's own storage class.
+    // Names must be columns of the table (InvalidArgument otherwise); values are always bound.
 
+    // Records a sale in one transaction. The first completed sale of an open activity moves that
+    // activity's start to the sale's date. A sale id that already exists fails and writes nothing.
+    void insertVente(const SqlRow& vente);
+    // One plain insert into vente_items; returns the new line id.
+    qint64 insertVenteItem(const SqlRow& item);
+    // The sale and all its lines in one transaction, with the rules of insertVente: all or nothing, so a
+    // sale is never left without the lines its upload needs. Returns the new line ids in order.
+    std::vector<qint64> insertVenteWithItems(const SqlRow& vente, const SqlRows& items);
+    // The lines of one sale of one merchant, in line id order.
+    SqlRows getVenteItems(const QString& venteId, qint64 userId);
+    // Every sale not yet accepted by the back office (all merchants), in storage order.
+    SqlRows getUnsyncedVentes();
+    void markVenteAsSynced(const QString& venteId);
+    // Sales not yet accepted by the back office, cancelled ones included.
+    qint64 getUnsyncedCount();
+    // "completed" or "cancelled" (trimmed, any case); anything else is refused with InvalidArgument.
+    void updateVenteStatus(const QString& venteId, const QString& status);
+    // Closed activities still to upload (the activity or one of its counts unflagged), oldest closure
+    // first, at most 100, each with its count records in count order.
+    std::vector<UnsyncedActivity> getUnsyncedActivities();
+    // Flags a closed activity and all its count records as uploaded, in one transaction.
+    void markActivityAsSynced(const QString& activityId, qint64 userId);
 
     // --- Activities and cashier counts (db_helper_activities.cpp) ---------------------------------
 
-
+    // The merchant's open activity (the latest started when several are open), or none.
+    std::optional<SqlRow> getOpenActivity(qint64 userId);
+    // The open activity, or a new one with `newActivityId` when none is open.
+    SqlRow ensureOpenActivity(qint64 userId, const QString& newActivityId);
+    // Writes a new open activity starting now; returns the row as written.
+    SqlRow createActivity(qint64 userId, const QString& activityId);
+    // Records or replaces a cashier's count for an open activity, with that cashier's current figures.
+    // Refusals (AppError / InvalidArgument) write nothing.
+    void recordCashierActivityCount(const QString& activityId, std::optional<qint64> caissierId,
+                                    const QString& caissierNom, const QString& newRecordId,
+                                    const std::optional<QString>& justification, double countedAmount,
+                                    qint64 userId);
+    // The same, refused unless the cashier is the active one: nobody edits another cashier's count.
+    void saveMyActivityCashierCount(const QString& activityId, std::optional<qint64> caissierId,
+                                    std::optional<qint64> activeCaissierId, const QString& caissierNom,
+                                    const QString& newRecordId, double countedAmount,
+                                    const std::optional<QString>& justification, qint64 userId);
+    std::optional<SqlRow> getCashierActivityClosure(const QString& activityId, qint64 caissierId,
+                                                    qint64 userId);
+    // One summary per cashier who sold in the activity, the first to sell first, with the live
+    // difference between the saved count and the current turnover.
+    std::vector<ActivityCashierSummary> getActivityCashierSummaries(const QString& activityId,
+                                                                    qint64 userId);
+    // Closes an open activity once every cashier who sold has counted; freezes its totals.
+    void closeActivity(const QString& activityId);
 
 private:
     DBHelper() = default;

@@ -1,5 +1,6 @@
 #include "database/db_helper.h"
 
+#include "database/query_indexes.h"
 #include "database/schema.h"
 #include "database/sqlite_access.h"
 #include "platform/app_error.h"
@@ -93,6 +94,7 @@ std::shared_ptr<SqliteDatabase> DBHelper::initDB(const QString& fileName)
             onUpgrade(*db, version, kSchemaVersion);
         if (version < kSchemaVersion)
             db->setUserVersion(kSchemaVersion);
+        schema::createQueryIndexes(*db);
     });
     return db;
 }

@@ -60,6 +60,7 @@ private:
 class SqlRow {
 public:
     void append(QString column, SqlValue value) { columns_.emplace_back(std::move(column), std::move(value)); }
+    void reserve(size_t columnCount) { columns_.reserve(columnCount); }
 
     // The value of `column`; a null value when the row has no such column.
     const SqlValue& operator[](const QString& column) const;

@@ -97,6 +97,12 @@ SqlRows SqliteStatement::query()
 {
     SqlRows rows;
     const int columnCount = sqlite3_column_count(statement_);
+    // Read once and shared by every row (implicit sharing): a wide read of thousands of rows would
+    // otherwise spend most of its time allocating the same names again.
+    std::vector<QString> names;
+    names.reserve(static_cast<size_t>(columnCount));
+    for (int c = 0; c < columnCount; ++c)
+        names.push_back(QString::fromUtf8(sqlite3_column_name(statement_, c)));
     for (;;) {
         const int rc = sqlite3_step(statement_);
         if (rc == SQLITE_DONE)
@@ -104,8 +110,9 @@ SqlRows SqliteStatement::query()
         if (rc != SQLITE_ROW)
             failStep();
         SqlRow row;
+        row.reserve(names.size());
         for (int c = 0; c < columnCount; ++c)
-            row.append(QString::fromUtf8(sqlite3_column_name(statement_, c)), columnValue(statement_, c));
+            row.append(names[static_cast<size_t>(c)], columnValue(statement_, c));
         rows.push_back(std::move(row));
     }
     sqlite3_reset(statement_);
