@@ -39,8 +39,23 @@ POSHomePage::POSHomePage(QWidget* parent) : QWidget(parent), notice_(new QLabel)
     layout->addWidget(bar);
     layout->addWidget(notice, 1);
 
+    showStoredCatalogue();
     // Started once the screen is shown; the download checks afterwards that the screen is still there.
     QTimer::singleShot(0, this, [this] { downloadCatalogue(); });
+}
+
+void POSHomePage::showStoredCatalogue()
+{
+    const std::optional<qint64> userId = platform::preferences().getInt(QStringLiteral("user_id"));
+    if (!userId)
+        return;
+    try {
+        notice_->setText(QStringLiteral("Session ouverte : %1 produits en catalogue. La caisse sera disponible dans la "
+                                        "prochaine version.")
+                             .arg(DBHelper::instance().getProducts(*userId).size()));
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Catalogue illisible : ") + QString::fromUtf8(error.what()));
+    }
 }
 
 QCoro::Task<void> POSHomePage::downloadCatalogue()
@@ -59,13 +74,6 @@ QCoro::Task<void> POSHomePage::downloadCatalogue()
             ui::navigator().resetToRoot();
         co_return;
     }
-    if (!self)
-        co_return;
-    try {
-        notice_->setText(QStringLiteral("Session ouverte : %1 produits en catalogue. La caisse sera disponible dans la "
-                                        "prochaine version.")
-                             .arg(DBHelper::instance().getProducts(*userId).size()));
-    } catch (const std::exception& error) {
-        console::line(QStringLiteral("❌ Catalogue illisible : ") + QString::fromUtf8(error.what()));
-    }
+    if (self)
+        showStoredCatalogue();
 }

@@ -14,6 +14,7 @@ public:
     explicit POSHomePage(QWidget* parent = nullptr);
 
 private:
+    void showStoredCatalogue();
     QCoro::Task<void> downloadCatalogue();
 
     QLabel* notice_;
