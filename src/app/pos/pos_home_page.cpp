@@ -66,6 +66,8 @@ QCoro::Task<void> POSHomePage::downloadCatalogue()
     QPointer<POSHomePage> self(this);
     try {
         co_await ProductService::syncProducts(*userId);
+        if (!self)
+            co_return;
         co_await CaissierService::syncCaissiers(*userId);
     } catch (const std::exception& error) {
         const QString text = QString::fromUtf8(error.what());
