@@ -3,6 +3,8 @@
 #include "database/db_helper.h"
 #include "database/sqlite_database.h"
 
+#include <QStringList>
+
 namespace schema {
 
 namespace {
