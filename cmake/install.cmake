@@ -22,7 +22,7 @@ if(WIN32)
     PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"
     POST_EXCLUDE_REGEXES "[Ss]ystem32/")
 
-  find_program(WINDEPLOYQT windeployqt HINTS "${QT_LIBRARY_FOLDER}" REQUIRED)
+  find_program(WINDEPLOYQT NAMES windeployqt windeployqt6 windeployqt-qt6 HINTS "${QT_LIBRARY_FOLDER}" REQUIRED)
   install(CODE "
     execute_process(
       COMMAND \"${WINDEPLOYQT}\" --release --no-translations --no-system-d3d-compiler --no-opengl-sw
