@@ -71,14 +71,14 @@ std::optional<std::string> protect(const std::string& clear)
     const std::optional<std::string> sealed = dpapi::protect(clear);
     if (!sealed)
         return std::nullopt;
-    return std::string(kMarker) + kScheme + base64(*sealed);
+    return std::string(kProtectedValueMarker) + kScheme + base64(*sealed);
 }
 
 std::optional<std::string> unprotect(const std::string& stored)
 {
-    if (!startsWith(stored, kMarker))
+    if (!startsWith(stored, kProtectedValueMarker))
         return stored;
-    const std::string payload = stored.substr(sizeof kMarker - 1);
+    const std::string payload = stored.substr(sizeof kProtectedValueMarker - 1);
     if (!startsWith(payload, kScheme))
         return std::nullopt;
     const std::optional<std::string> sealed = fromBase64(payload.substr(sizeof kScheme - 1));

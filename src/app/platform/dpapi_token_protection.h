@@ -4,12 +4,13 @@
 // Qt, so that the same code runs in the till and in a round-trip test cross-compiled with mingw-w64 and
 // run under Wine. SecretProtection on Windows is a thin Qt face over these two functions.
 
+#include "platform/protected_value_marker.h"
+
 #include <optional>
 #include <string>
 
 namespace dpapi_token {
 
-inline constexpr char kMarker[] = "brindovel-protected:";
 inline constexpr char kScheme[] = "dpapi:";
 
 // The stored form of `clear` (UTF-8); nothing when Windows refuses to protect it.

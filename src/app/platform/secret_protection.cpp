@@ -1,5 +1,7 @@
 #include "platform/secret_protection.h"
 
+#include "platform/protected_value_marker.h"
+
 #include <QDir>
 
 #ifdef _WIN32
@@ -10,7 +12,7 @@
 #include "platform/secret_box_protection.h"
 #endif
 
-const QString SecretProtection::kMarker = QStringLiteral("brindovel-protected:");
+const QString SecretProtection::kMarker = QString::fromLatin1(kProtectedValueMarker);
 
 #ifdef _WIN32
 namespace {
