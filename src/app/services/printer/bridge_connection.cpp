@@ -12,6 +12,9 @@ namespace {
 
 // What Qt buffers for one client, and what one read hands to the parser.
 constexpr qint64 kReadChunk = 64 * 1024;
+// A lingering client that sends nothing for this long has stopped: the connection can go without
+// cutting off the answer it is reading.
+constexpr qint64 kLingerQuietMs = 100;
 
 } // namespace
 
@@ -91,8 +94,10 @@ void BridgeConnection::readInto(qint64 maximum)
 void BridgeConnection::sendOutput()
 {
     const QByteArray output = session_.takeOutput();
-    if (!output.isEmpty())
+    if (!output.isEmpty()) {
         socket_->write(output);
+        socket_->flush();
+    }
 }
 
 void BridgeConnection::deliver(const BridgeResponse& response)
@@ -114,9 +119,11 @@ void BridgeConnection::armDeadline()
         }
         if (waiting_ != Wait::Linger) {
             waiting_ = Wait::Linger;
-            deadline_.start(limits_.lingerTime);
+            lingerSince_.start();
         }
         socket_->skip(socket_->bytesAvailable());
+        const qint64 left = qint64(limits_.lingerTime.count()) - lingerSince_.elapsed();
+        deadline_.start(int(qBound(qint64(0), left, kLingerQuietMs)));
         return;
     }
     const Wait next = session_.handling() ? Wait::None : session_.midRequest() ? Wait::Request : Wait::Idle;

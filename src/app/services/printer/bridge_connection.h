@@ -5,8 +5,8 @@
 //
 // Time limits: a request must arrive whole within `requestTime` of its first byte (else 408 and
 // close); a connection waiting for its next request is closed after `idleTime`; after an answer given
-// before the client finished sending, the connection lingers up to `lingerTime`, dropping what still
-// comes, so that the client reads the answer before the connection goes.
+// before the client finished sending, the connection lingers while the client still sends (up to
+// `lingerTime`), dropping what comes, so that the client reads the answer before the connection goes.
 
 #include "services/printer/bridge_http_session.h"
 
@@ -66,6 +66,7 @@ private:
     QTimer deadline_;
     Wait waiting_ = Wait::None;
     QElapsedTimer lastActivity_;
+    QElapsedTimer lingerSince_;
     QByteArray readBuffer_;
     bool pumping_ = false;
     bool pumpAgain_ = false;

@@ -21,7 +21,7 @@ struct TooDeep {};
 
 BridgeResponse jsonAnswer(int status, const Json& object)
 {
-    return {status, {}, QByteArray::fromStdString(object.dump())};
+    return {status, {}, QByteArray::fromStdString(object.dump(-1, ' ', false, Json::error_handler_t::replace))};
 }
 
 BridgeResponse refusal(int status, const QString& message)
@@ -65,9 +65,10 @@ bool isStandardBase64(const QString& text)
     });
 }
 
+// Standard Base64 as browsers write it (btoa): padded to whole groups of four, no white space.
 std::optional<QByteArray> decodeBase64(const QString& text)
 {
-    if (!isStandardBase64(text))
+    if (text.size() % 4 != 0 || !isStandardBase64(text))
         return std::nullopt;
     auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
@@ -183,8 +184,10 @@ QCoro::Task<BridgeResponse> BridgeRouter::print(QByteArray body) const
         console::line(QStringLiteral("🛑 [BRIDGE] impression refusée : \"data\" n'est pas du Base64 standard"));
         co_return refusal(400, QStringLiteral("Données ESC/POS invalides"));
     }
-    if (bytes->isEmpty())
+    if (bytes->isEmpty()) {
+        console::line(QStringLiteral("🛑 [BRIDGE] impression refusée : ticket vide"));
         co_return refusal(400, QStringLiteral("Ticket vide"));
+    }
 
     const QStringList installed = co_await printers_->listPrinters();
     if (!installed.contains(printer)) {
