@@ -241,8 +241,9 @@ int BridgeHttpSession::onHeadersComplete(http_parser* parser)
         return 0;
     case BridgeRouter::BodyUse::Read:
         session.readBody_ = true;
-        if (head.declaredLength)
-            session.body_.reserve(static_cast<qsizetype>(*head.declaredLength));
+        // Room for the whole body at once: growing by copies would hold two buffers near the cap.
+        // Memory is only touched as the body arrives.
+        session.body_.reserve(static_cast<qsizetype>(head.declaredLength.value_or(BridgeRouter::kMaxBodyBytes)));
         if (head.expectsContinue && head.hasBody())
             session.output_ += kBridgeContinue;
         return 0;
