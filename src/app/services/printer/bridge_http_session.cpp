@@ -12,6 +12,7 @@ namespace {
 constexpr qsizetype kMaxHeaderNameBytes = 64;
 constexpr qsizetype kMaxKeptValueBytes = 4096;
 constexpr qsizetype kMaxUrlBytes = 8192;
+constexpr qsizetype kSmallBodyBytes = 64 * 1024;
 
 BridgeHttpSession& sessionOf(http_parser* parser)
 {
@@ -241,9 +242,8 @@ int BridgeHttpSession::onHeadersComplete(http_parser* parser)
         return 0;
     case BridgeRouter::BodyUse::Read:
         session.readBody_ = true;
-        // Room for the whole body at once: growing by copies would hold two buffers near the cap.
-        // Memory is only touched as the body arrives.
-        session.body_.reserve(static_cast<qsizetype>(head.declaredLength.value_or(BridgeRouter::kMaxBodyBytes)));
+        if (head.declaredLength)
+            session.body_.reserve(static_cast<qsizetype>(*head.declaredLength));
         if (head.expectsContinue && head.hasBody())
             session.output_ += kBridgeContinue;
         return 0;
@@ -267,6 +267,12 @@ int BridgeHttpSession::onBody(http_parser* parser, const char* at, size_t length
     if (session.bodyBytesSeen_ > BridgeRouter::kMaxBodyBytes) {
         session.bodyTooLarge_ = true;
         return 1;
+    }
+    const auto needed = static_cast<qsizetype>(session.bodyBytesSeen_);
+    if (needed > session.body_.capacity()) {
+        // A body of unknown length: one small buffer for the usual ticket, then room for the largest
+        // one at once, rather than doubling copies that would hold two buffers near the cap.
+        session.body_.reserve(needed <= kSmallBodyBytes ? kSmallBodyBytes : qsizetype(BridgeRouter::kMaxBodyBytes));
     }
     session.body_.append(at, static_cast<qsizetype>(length));
     return 0;
