@@ -12,6 +12,8 @@ namespace {
 
 // What Qt buffers for one client, and what one read hands to the parser.
 constexpr qint64 kReadChunk = 64 * 1024;
+// Answers the client has not read yet; past this, its next requests wait until it reads.
+constexpr qint64 kMaxUnreadAnswers = 64 * 1024;
 // A lingering client that sends nothing for this long has stopped: the connection can go without
 // cutting off the answer it is reading.
 constexpr qint64 kLingerQuietMs = 100;
@@ -33,6 +35,7 @@ BridgeConnection::BridgeConnection(QTcpSocket* socket, std::shared_ptr<const Bri
     deadline_.setTimerType(Qt::PreciseTimer);
     connect(&deadline_, &QTimer::timeout, this, &BridgeConnection::deadlinePassed);
     connect(socket_, &QTcpSocket::readyRead, this, &BridgeConnection::pump);
+    connect(socket_, &QTcpSocket::bytesWritten, this, &BridgeConnection::pump);
     connect(socket_, &QTcpSocket::disconnected, this, &BridgeConnection::finish);
     connect(socket_, &QTcpSocket::errorOccurred, this, &BridgeConnection::finish);
     pump();
@@ -70,7 +73,9 @@ void BridgeConnection::pump()
         if (std::optional<BridgeHttpSession::ReadyRequest> request = session_.takeRequest()) {
             sendOutput();
             respond(QPointer<BridgeConnection>(this), router_, std::move(*request));
-        } else if (!session_.handling() && socket_->bytesAvailable() > 0) {
+        } else if (!session_.handling() && socket_->bytesAvailable() > 0
+                   && socket_->bytesToWrite() < kMaxUnreadAnswers) {
+
             readInto(kReadChunk);
             pumpAgain_ = true;
         }

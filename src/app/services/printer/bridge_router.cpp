@@ -17,7 +17,7 @@ using Json = nlohmann::ordered_json;
 // keeps a hostile body from costing more than its size.
 constexpr int kMaxJsonDepth = 16;
 
-struct TooDeep {};
+struct NotAPrintRequest {};
 
 BridgeResponse jsonAnswer(int status, const Json& object)
 {
@@ -29,21 +29,26 @@ BridgeResponse refusal(int status, const QString& message)
     return jsonAnswer(status, Json{{"ok", false}, {"error", message.toStdString()}});
 }
 
-// The body as a JSON object, or nothing when it is not UTF-8 JSON or not an object.
+// The body as a JSON object holding only its "printer" and "data" members (the others are read past,
+// not kept), or nothing when it is not UTF-8 JSON or not an object.
 std::optional<nlohmann::json> parseObject(const QByteArray& body)
 {
-    const auto limitDepth = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-        if (depth > kMaxJsonDepth && (event == nlohmann::json::parse_event_t::object_start
-                                      || event == nlohmann::json::parse_event_t::array_start))
-            throw TooDeep{};
+    using Event = nlohmann::json::parse_event_t;
+    const auto keepPrintFields = [](int depth, Event event, nlohmann::json& parsed) {
+        if (event == Event::object_start || event == Event::array_start) {
+            if (depth > kMaxJsonDepth || (depth == 0 && event == Event::array_start))
+                throw NotAPrintRequest{};
+        }
+        if (event == Event::key && depth == 1)
+            return parsed == "printer" || parsed == "data";
         return true;
     };
     try {
-        nlohmann::json parsed = nlohmann::json::parse(body.cbegin(), body.cend(), limitDepth);
+        nlohmann::json parsed = nlohmann::json::parse(body.cbegin(), body.cend(), keepPrintFields);
         if (parsed.is_object())
             return parsed;
     } catch (const nlohmann::json::exception&) {
-    } catch (const TooDeep&) {
+    } catch (const NotAPrintRequest&) {
     }
     return std::nullopt;
 }
