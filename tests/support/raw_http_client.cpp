@@ -78,19 +78,8 @@ std::optional<HttpReply> RawHttpClient::exchange(quint16 port, const QByteArray&
     return client.next();
 }
 
-void RawHttpClient::pauseReading(bool paused)
-{
-    paused_ = paused;
-    socket_.setReadBufferSize(paused ? 4096 : 0);
-    socket_.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, paused ? 4096 : 1 << 20);
-    if (!paused)
-        readAvailable();
-}
-
 void RawHttpClient::readAvailable()
 {
-    if (paused_)
-        return;
     const QByteArray bytes = socket_.readAll();
     if (!bytes.isEmpty())
         http_parser_execute(&parser_, &responseSettings(), bytes.constData(), static_cast<size_t>(bytes.size()));

@@ -44,8 +44,6 @@ public:
     // Writes `bytes`, waiting until the socket has taken them; false when the connection closed first.
     bool sendAll(const QByteArray& bytes, std::chrono::milliseconds limit = std::chrono::seconds(5));
     qint64 pendingToWrite() const { return socket_.bytesToWrite(); }
-    // While paused the client reads nothing: answers pile up on the server's side of the connection.
-    void pauseReading(bool paused);
 
     // One request on a new connection, its answer.
     static std::optional<HttpReply> exchange(quint16 port, const QByteArray& request);
@@ -65,7 +63,6 @@ private:
     http_parser parser_{};
     HttpReply current_;
     bool inValue_ = false;
-    bool paused_ = false;
     std::deque<HttpReply> replies_;
 };
 

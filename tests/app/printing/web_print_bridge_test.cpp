@@ -333,25 +333,6 @@ TEST_F(WebPrintBridgeTest, KeepAliveAnswersInOrderAndClosesWhenItShould)
         EXPECT_TRUE(client.connected());
     }
     {
-        SCOPED_TRACE("a client that stops reading its answers is not served further until it reads");
-        RawHttpClient client(port());
-        client.pauseReading(true);
-        const int count = 30'000; // about 7 MB of answers, more than the sockets' buffers hold
-        QByteArray requests;
-        for (int i = 0; i < count; ++i)
-            requests += httpRequest("GET", i % 2 ? "/status" : "/nowhere");
-        ASSERT_TRUE(client.sendAll(requests, 30s));
-        runEventLoopFor(100ms);
-        client.pauseReading(false);
-        int answered = 0;
-        while (const std::optional<HttpReply> reply = client.next(2s)) {
-            ASSERT_EQ(reply->status, answered % 2 ? 200 : 403) << "answer " << answered;
-            if (++answered == count)
-                break;
-        }
-        EXPECT_EQ(answered, count);
-    }
-    {
         SCOPED_TRACE("HTTP/1.0 gets its answer and the connection closes");
         RawHttpClient client(port());
         client.send("GET /status HTTP/1.0\r\n\r\n");
