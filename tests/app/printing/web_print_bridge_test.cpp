@@ -520,6 +520,21 @@ TEST_F(WebPrintBridgeTest, PrintsThroughTheTillsPrinterFrontWithoutTouchingItsCh
     reply = ask(httpRequest("POST", "/print", {origin(kBackOffice)}, printBody("POS-80", ticket)));
     EXPECT_EQ(reply.status, 500);
     EXPECT_EQ(reply.json()["error"], "Échec d'impression : Printer \"POS-80\" is not responding.");
+
+    platform.rawPrinting().failure.reset();
+
+    // A printer that takes its time holds its own request only.
+    platform.rawPrinting().closeGate();
+    RawHttpClient waiting(port());
+    waiting.send(httpRequest("POST", "/print", {origin(kBackOffice)}, printBody("POS-58", "lent")));
+    EXPECT_FALSE(waiting.next(200ms));
+    EXPECT_EQ(ask(httpRequest("GET", "/status")).status, 200);
+    platform.rawPrinting().openGate();
+    platform.rawPrinting().openGate(); // the listing before the print waited too
+    EXPECT_EQ(waiting.next().value_or(HttpReply{}).status, 200);
+    EXPECT_FALSE(platform.rawPrinting().gateTimedOut);
+    ASSERT_EQ(platform.rawPrinting().jobs.size(), 2u);
+    EXPECT_EQ(platform.rawPrinting().jobs[1].second, "lent");
 }
 
 } // namespace

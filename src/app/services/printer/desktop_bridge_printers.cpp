@@ -4,7 +4,7 @@
 
 QCoro::Task<QStringList> DesktopBridgePrinters::listPrinters()
 {
-    co_return DesktopPrinterService::instance().listPrinters();
+    co_return co_await DesktopPrinterService::instance().listPrinters();
 }
 
 std::optional<QString> DesktopBridgePrinters::savedPrinterName()
@@ -19,6 +19,5 @@ int DesktopBridgePrinters::paperWidthMm()
 
 QCoro::Task<void> DesktopBridgePrinters::printBytesTo(QString printerName, QByteArray bytes)
 {
-    DesktopPrinterService::instance().printBytesTo(printerName, bytes);
-    co_return;
+    co_await DesktopPrinterService::instance().printBytesTo(std::move(printerName), std::move(bytes));
 }

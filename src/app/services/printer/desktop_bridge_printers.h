@@ -1,6 +1,8 @@
 #pragma once
 // The bridge's printer front in the till: the same DesktopPrinterService the till's own receipts go
 // through, addressed by the printer name a page gives; the saved printer and paper width are only read.
+// Listing and printing are awaited on the service's printer thread, so a slow printer holds neither
+// the bridge nor the window.
 
 #include "services/printer/bridge_printers.h"
 
