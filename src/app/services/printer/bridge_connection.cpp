@@ -75,7 +75,6 @@ void BridgeConnection::pump()
             respond(QPointer<BridgeConnection>(this), router_, std::move(*request));
         } else if (!session_.handling() && socket_->bytesAvailable() > 0
                    && socket_->bytesToWrite() < kMaxUnreadAnswers) {
-
             readInto(kReadChunk);
             pumpAgain_ = true;
         }
