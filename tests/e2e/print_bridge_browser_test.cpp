@@ -1,8 +1,8 @@
 // The print bridge of a real till process, seen from a real browser: a headless Chromium loads a page
-// from http://localhost:<port>, which lists the printers and prints a ticket it built itself through
-// the bridge (CORS preflight included); the ticket must land on the till's virtual printer byte for
-// byte. The same page served from http://127.0.0.1:<port>, an origin the till does not admit, must be
-// refused by the browser. Also: a 1 GiB chunked body leaves the till's memory flat while "/status"
+// from http://localhost:<port> (a local page, admitted without being named), which lists the printers and
+// prints a ticket it built itself through the bridge (CORS preflight included); the ticket must land on the
+// till's virtual printer byte for byte. The same page served under a remote site's name (resolved to this
+// machine by the browser), an origin the till does not admit, must be refused by the browser. Also: a 1 GiB chunked body leaves the till's memory flat while "/status"
 // answers, and a second till started on the same port runs without a bridge.
 
 #include "page_server.h"
@@ -115,7 +115,7 @@ private:
 // with it.
 class HeadlessChromium {
 public:
-    explicit HeadlessChromium(const QString& url)
+    explicit HeadlessChromium(const QString& url, const QString& remoteSiteOnThisMachine)
     {
         process_.setChildProcessModifier([] { ::setsid(); });
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -124,7 +124,8 @@ public:
                        {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
                         QStringLiteral("--disable-quic"), QStringLiteral("--no-first-run"),
                         QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
-                        QStringLiteral("--disable-sync"), QStringLiteral("--user-data-dir=") + profile_.path(), url});
+                        QStringLiteral("--disable-sync"), QStringLiteral("--user-data-dir=") + profile_.path(),
+                        QStringLiteral("--host-resolver-rules=MAP %1 127.0.0.1").arg(remoteSiteOnThisMachine), url});
     }
     ~HeadlessChromium()
     {
@@ -177,7 +178,7 @@ protected:
     {
         pages = std::make_unique<PageServer>();
         ASSERT_NE(pages->port(), 0);
-        till = std::make_unique<RunningTill>(admittedOrigin(), 0);
+        till = std::make_unique<RunningTill>(QString::fromLatin1(kBackOfficeOrigin), 0);
         bridgePort = till->waitForBridge();
         ASSERT_NE(bridgePort, 0) << till->output().toStdString();
     }
@@ -187,6 +188,9 @@ protected:
         pages.reset();
     }
     static QString admittedOrigin() { return QStringLiteral("http://localhost:%1").arg(pages->port()); }
+    static QString refusedOrigin() { return QStringLiteral("http://%1:%2").arg(QLatin1String(kRemoteSite)).arg(pages->port()); }
+    static constexpr const char* kBackOfficeOrigin = "https://app.brindovel.test";
+    static constexpr const char* kRemoteSite = "pages.elsewhere.test";
 
     static inline std::unique_ptr<PageServer> pages;
     static inline std::unique_ptr<RunningTill> till;
@@ -200,11 +204,11 @@ TEST_F(PrintBridgeInTheTill, AdmittedPagePrintsByteForByteAndAnotherOriginIsRefu
                                                 "Table 4 - Caf\x82 cr\x8a" "me\n\x1b" "a\x00"
                                                 "2 x Th\x82 menthe      3 000 FC\n"
                                                 "1 x Beignets          1 500 FC\n\n\n\x1d" "V\x00");
-    const QString refusedPage = QStringLiteral("http://127.0.0.1:%1/refused.html").arg(pages->port());
+    const QString refusedPage = refusedOrigin() + QStringLiteral("/refused.html");
     pages->setPage("/allowed.html", bridgePage(bridgePort, ticket, refusedPage));
     pages->setPage("/refused.html", bridgePage(bridgePort, "refused", {}));
 
-    HeadlessChromium browser(admittedOrigin() + QStringLiteral("/allowed.html"));
+    HeadlessChromium browser(admittedOrigin() + QStringLiteral("/allowed.html"), QString::fromLatin1(kRemoteSite));
     ASSERT_TRUE(browser.started());
     spinUntil([] { return pages->results().size() >= 2; }, 90s);
     ASSERT_EQ(pages->results().size(), 2) << "the pages did not report in time";
@@ -217,7 +221,7 @@ TEST_F(PrintBridgeInTheTill, AdmittedPagePrintsByteForByteAndAnotherOriginIsRefu
     EXPECT_EQ(admitted["print"], (json{{"status", 200}, {"body", {{"ok", true}}}}));
 
     const json refused = json::parse(pages->results()[1].toStdString());
-    EXPECT_EQ(refused["origin"], QStringLiteral("http://127.0.0.1:%1").arg(pages->port()).toStdString());
+    EXPECT_EQ(refused["origin"], refusedOrigin().toStdString());
     EXPECT_TRUE(refused["printers"].contains("failed")) << refused.dump();
     EXPECT_TRUE(refused["print"].contains("failed")) << refused.dump();
 
@@ -264,7 +268,7 @@ TEST_F(PrintBridgeInTheTill, GigabyteChunkedBodyLeavesMemoryFlatAndStatusAnsweri
 
 TEST_F(PrintBridgeInTheTill, SecondTillOnTheSamePortRunsWithoutBridge)
 {
-    RunningTill second(admittedOrigin(), bridgePort);
+    RunningTill second(QString::fromLatin1(kBackOfficeOrigin), bridgePort);
     EXPECT_EQ(second.waitForBridge(), 0);
     EXPECT_TRUE(second.output().contains("pont d'impression non démarré")) << second.output().toStdString();
     spinUntil([&] { return !second.running(); }, 1500ms);

@@ -25,7 +25,7 @@ using nlohmann::json;
 namespace {
 
 const QByteArray kBackOffice = "https://app.brindovel.test";
-const QByteArray kDevPage = "http://localhost:5173";
+const QByteArray kOtherWebOrigin = "https://caisse.brindovel.test";
 
 class FakeBridgePrinters final : public BridgePrinters {
 public:
@@ -83,7 +83,7 @@ protected:
     {
         WebPrintBridge::Options options;
         options.port = 0;
-        options.webOrigins = {QString::fromUtf8(kBackOffice), QString::fromUtf8(kDevPage)};
+        options.webOrigins = {QString::fromUtf8(kBackOffice), QString::fromUtf8(kOtherWebOrigin)};
         options.printers = front ? front : printers;
         options.limits = limits;
         bridge = std::make_unique<WebPrintBridge>(options);
@@ -137,14 +137,23 @@ TEST_F(WebPrintBridgeTest, RoutesOriginsAndCorsHeaders)
          httpRequest("OPTIONS", "/print", {origin(kBackOffice), "Access-Control-Request-Method: POST",
                                            "Access-Control-Request-Private-Network: true"}),
          204, nullptr, kBackOffice},
-        {"preflight from a local page admitted by the setting", httpRequest("OPTIONS", "/anything", {origin(kDevPage)}),
-         204, nullptr, kDevPage},
+        {"preflight from a back-office page the setting names", httpRequest("OPTIONS", "/anything", {origin(kOtherWebOrigin)}),
+         204, nullptr, kOtherWebOrigin},
         {"preflight from an unknown site", httpRequest("OPTIONS", "/print", {origin("https://evil.example")}), 403,
          nullptr, std::nullopt},
-        {"preflight from a local page the setting does not name",
-         httpRequest("OPTIONS", "/print", {origin("http://localhost:5174")}), 403, nullptr, std::nullopt},
-        {"preflight from 127.0.0.1 without port, not named", httpRequest("OPTIONS", "/print", {origin("http://127.0.0.1")}),
-         403, nullptr, std::nullopt},
+        {"preflight from a local page on another port", httpRequest("OPTIONS", "/print", {origin("http://localhost:5173")}),
+         204, nullptr, QByteArray("http://localhost:5173")},
+        {"preflight from 127.0.0.1 without port", httpRequest("OPTIONS", "/print", {origin("http://127.0.0.1")}), 204,
+         nullptr, QByteArray("http://127.0.0.1")},
+        {"printers from a local page in HTTPS", httpRequest("GET", "/printers", {origin("https://127.0.0.1:8443")}), 200,
+         printerList, QByteArray("https://127.0.0.1:8443")},
+        {"printers from a site named like localhost", httpRequest("GET", "/printers", {origin("http://localhost.evil.example")}),
+         403, forbidden, std::nullopt},
+        {"printers from another loopback address", httpRequest("GET", "/printers", {origin("http://127.0.0.2")}), 403,
+         forbidden, std::nullopt},
+        {"printers from an opaque origin", httpRequest("GET", "/printers", {origin("null")}), 403, forbidden, std::nullopt},
+        {"printers from an origin that does not parse", httpRequest("GET", "/printers", {origin("http://local host")}), 403,
+         forbidden, std::nullopt},
         {"preflight without origin", httpRequest("OPTIONS", "/print"), 403, nullptr, std::nullopt},
         {"status without origin", httpRequest("GET", "/status"), 200, status, std::nullopt},
         {"status from an unknown site", httpRequest("GET", "/status", {origin("https://evil.example")}), 200, status,

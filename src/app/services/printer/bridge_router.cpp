@@ -4,6 +4,8 @@
 #include "platform/console.h"
 #include "services/printer/bridge_printers.h"
 
+#include <QUrl>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -99,7 +101,16 @@ bool BridgeRouter::isAllowedOrigin(const std::optional<QByteArray>& origin) cons
 {
     if (!origin || origin->isEmpty())
         return false;
-    return webOrigins_.contains(QString::fromUtf8(*origin));
+    const QString text = QString::fromUtf8(*origin);
+    if (webOrigins_.contains(text) || text == QLatin1String("http://localhost") || text == QLatin1String("http://127.0.0.1"))
+        return true;
+    // Pages served on this machine (a local build of the back office, any port or scheme) may print too:
+    // any program here can reach the bridge anyway, so the browser check only keeps out remote sites.
+    const QUrl parsed(text, QUrl::StrictMode);
+    if (!parsed.isValid())
+        return false;
+    const QString host = parsed.host();
+    return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1");
 }
 
 BridgeRouter::BodyUse BridgeRouter::bodyUse(const BridgeRequestHead& head) const
