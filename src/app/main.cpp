@@ -6,20 +6,13 @@
 #include "platform/platform.h"
 #include "providers/cart_provider.h"
 #include "screens/auth/auth_checher.h"
+#include "services/printer/web_print_bridge.h"
 #include "ui/navigation_stack.h"
 #include "ui/snack_bar_host.h"
 #include "ui/ui_services.h"
 #include "ui/window_dialog_host.h"
 
 #include <QVBoxLayout>
-
-namespace {
-
-// The local print bridge joins the start sequence with the printing work; until then there is
-// nothing to start.
-void startPrintBridge() {}
-
-} // namespace
 
 MyApp::MyApp(QWidget* parent)
     : QWidget(parent), navigation_(new NavigationStack([] { return new AuthChecker; }, this))
@@ -61,8 +54,10 @@ CartProvider& MyApp::cartOf(const QWidget* widget)
 void runStartSequence()
 {
     SqliteAccess::loadLibraryNow();
+    // A till without its bridge still sells: a port already taken (a second till, another program)
+    // leaves it off, silently for the user.
     try {
-        startPrintBridge();
+        WebPrintBridge::instance().start();
     } catch (const std::exception& error) {
         console::line(QStringLiteral("⚠️ Pont d'impression non démarré : %1").arg(QString::fromUtf8(error.what())));
     }
