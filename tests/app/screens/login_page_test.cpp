@@ -16,6 +16,7 @@
 #include "support/test_ui.h"
 #include "ui/progress_spinner.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
@@ -302,4 +303,34 @@ TEST(LoginPageTest, TheScreenDrawsTheStateAndHandsOverToTheTill)
     auto* notice = ui.navigator.top()->findChild<QLabel*>("tillNotice");
     EXPECT_TRUE(QTest::qWaitFor([&] { return notice->text().contains("produits en catalogue"); }, 10000))
         << notice->text().toStdString();
+}
+
+// The keyboard alone signs in: Enter from either field; after a failed attempt the password field has
+// the focus again, ready for another try.
+TEST(LoginPageTest, EnterSignsInFromEitherFieldAndAFailureGivesThePasswordTheFocus)
+{
+    Attempt a;
+    TestUi ui;
+    auto* page = new LoginPage;
+    ui.navigator.push(page);
+    page->resize(1280, 720);
+    page->show();
+    QApplication::setActiveWindow(page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page));
+    auto* email = page->findChild<QLineEdit*>("emailField");
+    auto* password = page->findChild<QLineEdit*>("passwordField");
+    a.server.admin("DELETE", "/__admin/requests");
+
+    QTest::keyClicks(email, BackofficeServer::demoEmail);
+    QTest::keyClicks(password, "faux");
+    email->setFocus();
+    QTest::keyClick(email, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().isLoading() && page->state().message(); }, 10000));
+    EXPECT_TRUE(password->hasFocus());
+    EXPECT_EQ(a.server.requests("api_login.php").size(), 1u);
+
+    QTest::keyClick(password, Qt::Key_Enter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.server.requests("api_login.php").size() == 2u; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().isLoading(); }, 10000));
+    EXPECT_TRUE(password->hasFocus());
 }
