@@ -173,22 +173,30 @@ TEST(BackOfficeClientTest, TheTimeLimitAbortsTheRequest)
 }
 
 // A coarse timer may fire up to 5 % early: a 15 s sign-in limit gave up after 14.5 s. The limit is a
-// precise timer, so an answer at 14.6 s of 15 s (here 9.73 s of 10 s) arrives.
+// precise timer, so an answer at 98.5 % of the limit arrives.
 TEST(BackOfficeClientTest, AnAnswerJustInsideTheLimitArrives)
 {
     Client client;
     const std::chrono::milliseconds limit(10000);
     platform::backOffice().setLimits({limit, limit, limit});
-    client.server.addFault({{"kind", "slow"}, {"seconds", 9.73}, {"endpoint", "get_caissiers_plivane.php"}, {"count", 1}});
+    BackOfficeRequest login;
+    login.method = BackOfficeRequest::Method::Post;
+    login.path = endpoints::login;
+    login.contentType = "application/json";
+    login.body = R"({"email": "demo@brindovel.test", "password": "demo1234"})";
+    // A first exchange sets the connection up, so the slow one below starts its timer at once.
+    ASSERT_EQ(client.send(login).status, 200);
+    client.server.addFault({{"kind", "slow"}, {"seconds", 9.85}, {"endpoint", "api_login.php"}, {"count", 1}});
     // A coarse 10 s timer whose deadline falls in the first half of a second of the monotonic clock
-    // fires at the whole second before it; starting just before the half makes that up to 490 ms early.
+    // fires at the whole second before it: starting a fifth of a second past the second makes it at
+    // least 200 ms early, before the answer arrives.
     const auto millisecondsPastTheSecond = [] {
         using namespace std::chrono;
         return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() % 1000;
     };
-    while (millisecondsPastTheSecond() < 440 || millisecondsPastTheSecond() > 470)
+    while (millisecondsPastTheSecond() < 200 || millisecondsPastTheSecond() > 260)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_EQ(client.send(caissiersRequest("t")).status, 200);
+    EXPECT_EQ(client.send(login).status, 200);
 }
 
 // The catalogue gives picture paths, not addresses: what a file name holds stays in the path.
