@@ -334,3 +334,41 @@ TEST(LoginPageTest, EnterSignsInFromEitherFieldAndAFailureGivesThePasswordTheFoc
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().isLoading(); }, 10000));
     EXPECT_TRUE(password->hasFocus());
 }
+
+// A refusal long enough to take two lines grows the card: the whole message shows, the fields keep
+// their height.
+TEST(LoginPageTest, ALongMessageGrowsTheCardInsteadOfSqueezingIt)
+{
+    Attempt a;
+    TestUi ui;
+    auto* page = new LoginPage;
+    ui.navigator.push(page);
+    page->resize(1280, 720);
+    page->show();
+    auto* card = page->findChild<QWidget*>("loginCard");
+    auto* text = page->findChild<QLabel*>("loginMessageText");
+    auto* email = page->findChild<QLineEdit*>("emailField");
+    auto* button = page->findChild<QPushButton*>("loginButton");
+    ASSERT_TRUE(card && text && email && button);
+    const int fieldHeight = email->height();
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const int oneLineCard = card->height();
+    const int oneLineText = text->height();
+
+    a.answerSignInWith(R"({"status": "error", "message": "Ce compte est suspendu depuis le 3 mars : contactez le service )"
+                       R"(client de Brindovel pour le réactiver, vos données sont conservées."})",
+                       200, "application/json; charset=utf-8");
+    QTest::keyClicks(email, BackofficeServer::demoEmail);
+    QTest::keyClicks(page->findChild<QLineEdit*>("passwordField"), BackofficeServer::demoPassword);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().isLoading() && text->text().startsWith("Ce compte"); }, 10000));
+    QTest::qWait(50); // the layout settles
+
+    EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "every line of the message shows";
+    EXPECT_GT(text->height(), oneLineText);
+    EXPECT_GT(card->height(), oneLineCard);
+    EXPECT_EQ(email->height(), fieldHeight);
+    EXPECT_EQ(button->height(), 52);
+}

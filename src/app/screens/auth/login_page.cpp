@@ -41,9 +41,15 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent), state_(new LoginPageSta
                                  "stop:0 %1, stop:0.55 %2, stop:1 %3); }")
                       .arg(theme::navy.name(), theme::navyRaised.name(), theme::blue.name()));
 
+    // The card sits in a row of its own: the row gives it its fixed width before asking its height, so
+    // a message that wraps onto more lines grows the card instead of being squeezed into one line's room.
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(buildCard());
+    row->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();
-    layout->addWidget(buildCard(), 0, Qt::AlignHCenter);
+    layout->addLayout(row);
     layout->addStretch();
 
     connect(state_, &LoginPageState::changed, this, &LoginPage::render);
