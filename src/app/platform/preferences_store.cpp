@@ -155,9 +155,11 @@ void PreferencesStore::commit(Values next)
 
         QDir().mkpath(QFileInfo(filePath_).absolutePath());
         QSaveFile file(filePath_);
+        // The buffer is flushed and checked before the commit: a commit alone renames a file cut short
+        // by a full disk into place.
         const bool written = file.open(QIODevice::WriteOnly)
             && file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size())
-            && file.commit();
+            && file.flush() && file.commit();
         if (!written) {
             console::line(QStringLiteral("❌ Préférences non enregistrées (%1) : %2").arg(filePath_, file.errorString()));
             throw AppError(QStringLiteral("Impossible d'enregistrer les préférences de l'application."));

@@ -102,7 +102,10 @@ QCoro::Task<std::optional<QString>> ProductService::downloadImage(QString server
         }
         QDir().mkpath(picture_folder::path());
         QSaveFile file(*localPath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(reply.body) != reply.body.size() || !file.commit())
+        // Flushed and checked before the commit, which would otherwise rename a picture cut short by a
+        // full disk into place.
+        if (!file.open(QIODevice::WriteOnly) || file.write(reply.body) != reply.body.size() || !file.flush()
+            || !file.commit())
             throw AppError(file.errorString());
         co_return localPath;
     } catch (const std::exception& error) {

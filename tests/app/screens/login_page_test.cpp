@@ -10,8 +10,10 @@
 #include "screens/auth/login_page_state.h"
 #include "services/caissier_service.h"
 #include "services/debug_log_service.h"
+#include "services/sign_in_service.h"
 #include "support/await_task.h"
 #include "support/backoffice_server.h"
+#include "support/file_size_limit.h"
 #include "support/test_platform.h"
 #include "support/test_ui.h"
 #include "ui/progress_spinner.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -170,6 +173,32 @@ TEST(SignInTest, EachFailureEndsWithItsMessageAndDiagnosticLine)
         EXPECT_EQ(a.platform.preferences().getInt("user_id"), 7);
         EXPECT_EQ(a.platform.preferences().getString("api_token"), "ancien");
     }
+}
+
+// A disk that fills up during the sign-in must not pair the new merchant's id with the previous
+// merchant's token: the session is stored whole or not at all.
+TEST(SignInTest, ADiskThatFillsUpKeepsThePreviousSessionWhole)
+{
+    Attempt a;
+    PreferencesStore& prefs = a.platform.preferences();
+    prefs.setString(SignInService::kLocalDeviceIdKey, "0123456789abcdef0123456789abcdef");
+    prefs.setString("company_name", "Ancienne");
+    prefs.setInt(session::kUserIdKey, 4);
+    session::storeApiToken("ancien");
+    const qint64 sizeBefore = QFileInfo(a.platform.preferencesPath()).size();
+    {
+        // Room for a file of the same size (the new id alone), not for the longer company name.
+        FileSizeLimit limit(sizeBefore + 8);
+        a.signIn();
+    }
+
+    EXPECT_EQ(a.tillRequests.count(), 0);
+    EXPECT_TRUE(a.state.message().has_value());
+    a.platform.reopenPreferences();
+    PreferencesStore& reopened = a.platform.preferences();
+    EXPECT_EQ(reopened.getInt(session::kUserIdKey), 4);
+    EXPECT_EQ(session::apiToken(), "ancien");
+    EXPECT_EQ(reopened.getString("company_name"), "Ancienne");
 }
 
 TEST(SignInTest, ATokenInAnUnreadableAnswerIsNotLogged)

@@ -12,6 +12,7 @@
 #include "services/product_service.h"
 #include "support/await_task.h"
 #include "support/backoffice_server.h"
+#include "support/file_size_limit.h"
 #include "support/test_platform.h"
 
 #include <QDir>
@@ -405,6 +406,13 @@ TEST(CatalogueDownloadTest, OnlyAWhole2xxAnswerBecomesACachedImage)
         EXPECT_EQ(QDir(d.pictures()).entryList(QDir::Files), QStringList()) << "no file, not even a partial one";
         d.server.admin("DELETE", "/__admin/faults");
     }
+    {
+        // A full disk cuts the picture short: the cut file is never renamed into place (a cached picture
+        // is never fetched again).
+        FileSizeLimit fullDisk(16);
+        EXPECT_EQ(awaitTask(ProductService::downloadImage(path)), std::nullopt);
+    }
+    EXPECT_EQ(QDir(d.pictures()).entryList(QDir::Files), QStringList()) << "a full disk leaves no cut picture";
 
     EXPECT_EQ(awaitTask(ProductService::downloadImage(path)), local);
     EXPECT_TRUE(contentsOf(local).startsWith("\x89PNG"));
