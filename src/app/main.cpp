@@ -19,6 +19,9 @@ MyApp::MyApp(QWidget* parent)
 {
     setObjectName(QStringLiteral("myApp"));
     setAccessibleName(QString::fromLatin1(kTitle));
+    // The application's title on the window the host gave it.
+    if (parent)
+        parent->window()->setWindowTitle(QString::fromLatin1(kTitle));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(navigation_);

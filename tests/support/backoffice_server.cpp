@@ -80,9 +80,11 @@ nlohmann::json BackofficeServer::requests(const QString& pathSuffix)
     return admin("GET", QStringLiteral("/__admin/requests?path=") + pathSuffix)["requests"];
 }
 
-QString BackofficeServer::signInDemo()
+QString BackofficeServer::signInDemo() { return signIn(demoEmail); }
+
+QString BackofficeServer::signIn(const QString& email, qint64* userId)
 {
-    const nlohmann::json body = {{"email", demoEmail.toStdString()},
+    const nlohmann::json body = {{"email", email.toStdString()},
                                  {"password", demoPassword.toStdString()},
                                  {"device_id", "test"},
                                  {"device_name", "test"},
@@ -90,7 +92,10 @@ QString BackofficeServer::signInDemo()
     const auto [status, answer] =
         exchange("POST", siteRoot() + QStringLiteral("/api/api_login.php"), QByteArray::fromStdString(body.dump()));
     EXPECT_EQ(status, 200);
-    return QString::fromStdString(nlohmann::json::parse(answer.toStdString())["api_token"].get<std::string>());
+    const nlohmann::json fields = nlohmann::json::parse(answer.toStdString());
+    if (userId)
+        *userId = fields["user_id"].get<qint64>();
+    return QString::fromStdString(fields["api_token"].get<std::string>());
 }
 
 void BackofficeEnvironment::SetUp() { server_ = std::make_unique<BackofficeServer>(); }

@@ -36,8 +36,11 @@ public:
 
     // Signs the demo merchant in (outside the till) and returns its token.
     QString signInDemo();
+    // The same for any demo account (the password of both is demoPassword); `userId` receives its id.
+    QString signIn(const QString& email, qint64* userId = nullptr);
 
     static inline const QString demoEmail = QStringLiteral("demo@brindovel.test");
+    static inline const QString etoileEmail = QStringLiteral("etoile@brindovel.test");
     static inline const QString demoPassword = QStringLiteral("demo1234");
     static constexpr qint64 demoUserId = 1;
 

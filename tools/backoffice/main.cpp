@@ -27,8 +27,8 @@ bool writePortFile(const QString& path, quint16 port)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(QByteArray::number(port) + '\n');
-    return file.commit();
+    const QByteArray text = QByteArray::number(port) + '\n';
+    return file.write(text) == text.size() && file.flush() && file.commit();
 }
 
 void printBanner(Backoffice& backoffice, quint16 port, const QString& dataFolder)

@@ -15,6 +15,7 @@
 #include "models/product_model.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -64,10 +65,12 @@ public:
     std::vector<ProductModel> getProducts(qint64 userId);
     // Upserts all products in one transaction. A product whose image path is unchanged keeps the cached
     // file already recorded; a changed path records the product's own and deletes the old file once the
-    // rows are committed (unless a written row still refers to it).
+    // rows are committed (unless a row still refers to it).
     void insertProducts(const std::vector<ProductModel>& products);
-    // Deletes the product and its cached image file.
+    // Deletes the product and, once the deletion is committed, its cached image file.
     void deleteProductLocal(qint64 productId);
+    // The same for several products, in one transaction.
+    void deleteProductsLocal(const std::vector<qint64>& productIds);
     // Replaces the merchant's cashier list with `caissiers` (a JSON list of objects with "id", "nom",
     // "pin_salt", "pin_hash", "actif"), all or nothing. Only "actif" = integer 1 or true is active.
     void replaceCaissiers(qint64 userId, const nlohmann::json& caissiers);
@@ -137,6 +140,8 @@ public:
 
 private:
     DBHelper() = default;
+    // Deletes the files no product row refers to any more, inside the picture folder only.
+    void removeUnusedPictures(const QStringList& paths);
     std::shared_ptr<SqliteDatabase> initDB(const QString& fileName);
 
     std::optional<qint64> currentUserId_;

@@ -1,9 +1,10 @@
 #include "database/db_helper.h"
 
 #include "platform/clock.h"
+#include "platform/picture_folder.h"
 #include "platform/platform.h"
 
-#include <QFile>
+
 #include <QSet>
 
 #include <cmath>
@@ -67,7 +68,8 @@ SqlValue valueOf(const nlohmann::json& value)
     case nlohmann::json::value_t::string:
         return SqlValue(QString::fromStdString(value.get_ref<const std::string&>()));
     default:
-        return SqlValue(QString::fromStdString(value.dump()));
+        // A list or an object is no column value: it is not written back as JSON text.
+        return SqlValue();
     }
 }
 
@@ -86,6 +88,22 @@ bool isActive(const nlohmann::json& map)
     return (it->is_number_integer() && it->get<qint64>() == 1) || (it->is_boolean() && it->get<bool>());
 }
 
+// A stored row as a product: each column's storage class is what the product's conversions read.
+ProductModel productOf(const SqlRow& row)
+{
+    return ProductModel::fromValues([&row](const char* key) {
+        const SqlValue& value = row[QString::fromLatin1(key)];
+        using Kind = ProductModel::SourceValue::Kind;
+        if (const auto integer = value.integer())
+            return ProductModel::SourceValue{Kind::Integer, *integer, 0, {}};
+        if (const auto real = value.real())
+            return ProductModel::SourceValue{Kind::Real, 0, *real, {}};
+        if (auto text = value.text())
+            return ProductModel::SourceValue{Kind::Text, 0, 0, std::move(*text)};
+        return ProductModel::SourceValue{value.isNull() ? Kind::Missing : Kind::Other, 0, 0, {}};
+    });
+}
+
 QString updateTimeOr(const std::optional<QString>& updatedAt)
 {
     return updatedAt ? *updatedAt : localIsoText(platform::clock().now());
@@ -100,7 +118,7 @@ std::vector<ProductModel> DBHelper::getProducts(qint64 userId)
     std::vector<ProductModel> products;
     products.reserve(rows.size());
     for (const SqlRow& row : rows)
-        products.push_back(ProductModel::fromMap(row));
+        products.push_back(productOf(row));
     return products;
 }
 
@@ -110,7 +128,6 @@ void DBHelper::insertProducts(const std::vector<ProductModel>& products)
         return;
     SqliteDatabase& db = database();
     QStringList filesToDelete;
-    QSet<QString> filesInUse;
 
     inTransaction(db, [&] {
         const std::map<qint64, CurrentImage> current = currentImages(db, products);
@@ -128,31 +145,64 @@ void DBHelper::insertProducts(const std::vector<ProductModel>& products)
                     filesToDelete.append(*row->second.localImage);
                 }
             }
-            if (localImage)
-                filesInUse.insert(*localImage);
             insert->bind(productRow(product, localImage));
             insert->execute();
         }
     });
-
-    // Only once the rows are committed: a rolled-back upsert must still find its files. Two server paths
-    // with the same file name share one local file, which a written row may still use.
-    for (const QString& path : filesToDelete) {
-        if (!filesInUse.contains(path) && QFile::exists(path))
-            QFile::remove(path);
-    }
+    removeUnusedPictures(filesToDelete);
 }
 
-void DBHelper::deleteProductLocal(qint64 productId)
+void DBHelper::deleteProductLocal(qint64 productId) { deleteProductsLocal({productId}); }
+
+void DBHelper::deleteProductsLocal(const std::vector<qint64>& productIds)
 {
+    if (productIds.empty())
+        return;
     SqliteDatabase& db = database();
-    const SqlRows rows = db.query(QStringLiteral("SELECT local_image FROM produits WHERE id = ?"), {productId});
-    if (!rows.empty()) {
-        const std::optional<QString> localImage = rows.front()[QStringLiteral("local_image")].text();
-        if (localImage && QFile::exists(*localImage))
-            QFile::remove(*localImage);
+    QStringList filesToDelete;
+    inTransaction(db, [&] {
+        const auto read = db.prepare(QStringLiteral("SELECT local_image FROM produits WHERE id = ?"));
+        const auto remove = db.prepare(QStringLiteral("DELETE FROM produits WHERE id = ?"));
+        for (const qint64 id : productIds) {
+            read->bind({id});
+            const SqlRows rows = read->query();
+            if (!rows.empty()) {
+                if (const std::optional<QString> localImage = rows.front()[QStringLiteral("local_image")].text())
+                    filesToDelete.append(*localImage);
+            }
+            remove->bind({id});
+            remove->execute();
+        }
+    });
+    removeUnusedPictures(filesToDelete);
+}
+
+void DBHelper::removeUnusedPictures(const QStringList& paths)
+{
+    // Only once the rows are committed: a rolled-back change must still find its files. Two server
+    // paths with the same file name share one local file, which another row may still show. Files
+    // outside the till's picture folder (paths recorded by earlier installations) are left alone.
+    SqliteDatabase& db = database();
+    QSet<QString> stillShown;
+    const qsizetype groupSize = kProductLookupGroupSize;
+    for (qsizetype start = 0; start < paths.size(); start += groupSize) {
+        const QStringList group = paths.mid(start, groupSize);
+        QStringList placeholders;
+        SqlParams values;
+        for (const QString& path : group) {
+            placeholders.append(QStringLiteral("?"));
+            values.emplace_back(path);
+        }
+        const SqlRows rows = db.query(QStringLiteral("SELECT DISTINCT local_image FROM produits WHERE local_image IN (")
+                                          + placeholders.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                      values);
+        for (const SqlRow& row : rows)
+            stillShown.insert(row[QStringLiteral("local_image")].text().value_or(QString()));
     }
-    db.execute(QStringLiteral("DELETE FROM produits WHERE id = ?"), {productId});
+    for (const QString& path : paths) {
+        if (!stillShown.contains(path))
+            picture_folder::removeCached(path);
+    }
 }
 
 void DBHelper::replaceCaissiers(qint64 userId, const nlohmann::json& caissiers)

@@ -2,7 +2,6 @@
 
 #include "models/text_numbers.h"
 
-#include "database/sql_value.h"
 #include "platform/app_error.h"
 
 #include <simdjson.h>
@@ -12,20 +11,13 @@
 
 namespace {
 
-// One value of the map, reduced to what the conversions need to know about it.
-struct Field {
-    enum class Kind { Missing, Integer, Real, Text, Other };
-    Kind kind = Kind::Missing;
-    qint64 integer = 0;
-    double real = 0;
-    QString text;
+using Field = ProductModel::SourceValue;
 
-    static Field missing() { return {}; }
-    static Field ofInteger(qint64 v) { return {Kind::Integer, v, 0, {}}; }
-    static Field ofReal(double v) { return {Kind::Real, 0, v, {}}; }
-    static Field ofText(QString v) { return {Kind::Text, 0, 0, std::move(v)}; }
-    static Field other() { return {Kind::Other, 0, 0, {}}; }
-};
+Field missing() { return {}; }
+Field ofInteger(qint64 v) { return {Field::Kind::Integer, v, 0, {}}; }
+Field ofReal(double v) { return {Field::Kind::Real, 0, v, {}}; }
+Field ofText(QString v) { return {Field::Kind::Text, 0, 0, std::move(v)}; }
+Field other() { return {Field::Kind::Other, 0, 0, {}}; }
 
 // The value's text form read as an integer: a real's text form ("12.0", "12.5") is not an integer.
 std::optional<qint64> integerOf(const Field& field)
@@ -89,59 +81,47 @@ Field fieldOf(const nlohmann::json& map, const char* key)
 {
     const auto it = map.find(key);
     if (it == map.end())
-        return Field::missing();
+        return missing();
     switch (it->type()) {
     case nlohmann::json::value_t::null:
-        return Field::missing();
+        return missing();
     case nlohmann::json::value_t::number_integer:
-        return Field::ofInteger(it->get<qint64>());
+        return ofInteger(it->get<qint64>());
     case nlohmann::json::value_t::number_unsigned: {
         const auto value = it->get<std::uint64_t>();
         return value <= static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())
-            ? Field::ofInteger(static_cast<qint64>(value))
-            : Field::other();
+            ? ofInteger(static_cast<qint64>(value))
+            : other();
     }
     case nlohmann::json::value_t::number_float:
-        return Field::ofReal(it->get<double>());
+        return ofReal(it->get<double>());
     case nlohmann::json::value_t::string:
-        return Field::ofText(QString::fromStdString(it->get_ref<const std::string&>()));
+        return ofText(QString::fromStdString(it->get_ref<const std::string&>()));
     default:
-        return Field::other();
+        return other();
     }
-}
-
-Field fieldOf(const SqlRow& row, const char* key)
-{
-    const SqlValue& value = row[QString::fromLatin1(key)];
-    if (const auto integer = value.integer())
-        return Field::ofInteger(*integer);
-    if (const auto real = value.real())
-        return Field::ofReal(*real);
-    if (auto text = value.text())
-        return Field::ofText(std::move(*text));
-    return value.isNull() ? Field::missing() : Field::other();
 }
 
 Field fieldOf(const simdjson::dom::object& map, const char* key)
 {
     simdjson::dom::element value;
     if (map.at_key(key).get(value) != simdjson::SUCCESS)
-        return Field::missing();
+        return missing();
     switch (value.type()) {
     case simdjson::dom::element_type::NULL_VALUE:
-        return Field::missing();
+        return missing();
     case simdjson::dom::element_type::INT64:
-        return Field::ofInteger(int64_t(value));
+        return ofInteger(int64_t(value));
     case simdjson::dom::element_type::UINT64:
-        return Field::other(); // beyond the largest signed 64-bit integer
+        return other(); // beyond the largest signed 64-bit integer
     case simdjson::dom::element_type::DOUBLE:
-        return Field::ofReal(double(value));
+        return ofReal(double(value));
     case simdjson::dom::element_type::STRING: {
         const std::string_view text(value);
-        return Field::ofText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        return ofText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     }
     default:
-        return Field::other();
+        return other();
     }
 }
 
@@ -154,16 +134,16 @@ ProductModel ProductModel::fromMap(const nlohmann::json& map)
     return build([&](const char* key) { return fieldOf(map, key); });
 }
 
-ProductModel ProductModel::fromMap(const SqlRow& row)
+ProductModel ProductModel::fromValues(const std::function<SourceValue(const char* key)>& read)
 {
-    return build([&](const char* key) { return fieldOf(row, key); });
+    return build(read);
 }
 
 ProductModel ProductModel::fromServerProduct(const simdjson::dom::object& product, qint64 userId)
 {
     ProductModel model = build([&](const char* key) {
         const std::string_view name(key);
-        return name == "local_image" || name == "user_id" ? Field::missing() : fieldOf(product, key);
+        return name == "local_image" || name == "user_id" ? missing() : fieldOf(product, key);
     });
     model.userId = userId;
     return model;

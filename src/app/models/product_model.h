@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 
-class SqlRow;
 namespace simdjson::dom {
 class object;
 }
@@ -29,9 +29,19 @@ struct ProductModel {
     std::optional<QString> dateAjout;
     qint64 userId = 0;
 
+    // One value of a source map as the conversions see it. A store turns its row values into these.
+    struct SourceValue {
+        enum class Kind { Missing, Integer, Real, Text, Other };
+        Kind kind = Kind::Missing;
+        qint64 integer = 0;
+        double real = 0;
+        QString text;
+    };
+
     // A null value counts as a missing one. Raises AppError when a text field holds another kind.
     static ProductModel fromMap(const nlohmann::json& map);
-    static ProductModel fromMap(const SqlRow& row);
+    // The same conversions over any source: `read(key)` gives the value of one key.
+    static ProductModel fromValues(const std::function<SourceValue(const char* key)>& read);
     // A product object of the catalogue answer. Its "local_image" and "user_id" are not read: the local
     // path is only ever set by the till's own download, and the merchant is the one signed in.
     static ProductModel fromServerProduct(const simdjson::dom::object& product, qint64 userId);

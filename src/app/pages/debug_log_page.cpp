@@ -3,13 +3,13 @@
 #include "pages/debug_log_page_state.h"
 #include "ui/app_bar.h"
 #include "ui/progress_spinner.h"
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,8 +39,10 @@ DebugLogPage::DebugLogPage(QWidget* parent)
     auto* bar = new AppBar(QStringLiteral("Journal de diagnostic"));
     copyButton_ = bar->addAction(QStringLiteral("copyAllButton"), QStringLiteral("content_copy"), QStringLiteral("Tout copier"));
     clearButton_ = bar->addAction(QStringLiteral("clearButton"), QStringLiteral("delete"), QStringLiteral("Vider"));
-    connect(copyButton_, &QToolButton::clicked, state_, &DebugLogPageState::copyAll);
-    connect(clearButton_, &QToolButton::clicked, state_, &DebugLogPageState::clearAll);
+    ui::connectSafely(copyButton_, &QToolButton::clicked, state_, QStringLiteral("Copie du journal"),
+                      [this] { state_->copyAll(); });
+    ui::connectSafely(clearButton_, &QToolButton::clicked, state_, QStringLiteral("Vidage du journal"),
+                      [this] { state_->clearAll(); });
 
     emptyText_->setObjectName(QStringLiteral("emptyText"));
     emptyText_->setAlignment(Qt::AlignCenter);
@@ -69,7 +71,7 @@ DebugLogPage::DebugLogPage(QWidget* parent)
     connect(state_, &DebugLogPageState::changed, this, &DebugLogPage::render);
     render();
     // Loaded once the screen is up, so the first frame shows the loading state rather than nothing.
-    QTimer::singleShot(0, state_, &DebugLogPageState::load);
+    ui::callSafelyLater(state_, QStringLiteral("Lecture du journal"), [this] { state_->load(); });
 }
 
 void DebugLogPage::render()

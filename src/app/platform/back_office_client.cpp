@@ -1,6 +1,7 @@
 #include "platform/back_office_client.h"
 
 #include "platform/platform.h"
+#include "platform/server_json.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -12,6 +13,7 @@
 namespace {
 
 const char* const kTimedOutProperty = "brindovelTimedOut";
+const char* const kTooLargeProperty = "brindovelTooLarge";
 
 struct LaterDeleter {
     void operator()(QObject* object) const { object->deleteLater(); }
@@ -51,6 +53,8 @@ void requireAcceptableSiteRoot()
 void throwIfNoAnswer(QNetworkReply& reply, const QUrl& url, std::optional<std::chrono::milliseconds> limit)
 {
     const QString where = url.toString(QUrl::RemoveQuery);
+    if (reply.property(kTooLargeProperty).toBool())
+        throw BackOfficeAnswerTooLarge(QStringLiteral("Réponse trop volumineuse, interrompue (%1)").arg(where));
     if (reply.property(kTimedOutProperty).toBool()) {
         throw BackOfficeTimeout(QStringLiteral("aucune réponse complète en %1 ms (%2)")
                                     .arg(limit ? limit->count() : 0)
@@ -62,11 +66,11 @@ void throwIfNoAnswer(QNetworkReply& reply, const QUrl& url, std::optional<std::c
         && error != QNetworkReply::TooManyRedirectsError && error != QNetworkReply::InsecureRedirectError
         && error != QNetworkReply::OperationCanceledError;
     if (transport)
-        throw BackOfficeUnreachable(detail);
+        throw BackOfficeUnreachable(QStringLiteral("Back-office injoignable : ") + detail);
     const bool protocol = error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure;
     if (protocol || error == QNetworkReply::TooManyRedirectsError || error == QNetworkReply::InsecureRedirectError
         || error == QNetworkReply::OperationCanceledError)
-        throw BackOfficeError(detail);
+        throw BackOfficeError(QStringLiteral("Échange avec le back-office interrompu : ") + detail);
     if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         throw BackOfficeError(QStringLiteral("réponse sans statut HTTP (%1)").arg(where));
 }
@@ -82,6 +86,11 @@ std::optional<std::chrono::milliseconds> BackOfficeLimits::forEndpoint(const QSt
     if (path == endpoints::syncActivities)
         return activitiesUpload;
     return std::nullopt;
+}
+
+qint64 BackOfficeLimits::answerBytesForEndpoint(const QString& path) const
+{
+    return path == endpoints::products ? catalogueBytes : otherAnswerBytes;
 }
 
 QByteArray charsetOf(const QByteArray& contentTypeHeader)
@@ -125,12 +134,7 @@ QString BackOfficeReply::text() const { return decodeBody(body, contentType); }
 
 nlohmann::json BackOfficeReply::jsonObject() const
 {
-    nlohmann::json value;
-    try {
-        value = nlohmann::json::parse(text().toStdString());
-    } catch (const nlohmann::json::parse_error& error) {
-        throw BackOfficeError(QStringLiteral("Réponse JSON invalide : %1").arg(QString::fromUtf8(error.what())));
-    }
+    nlohmann::json value = server_json::parse(text().toStdString());
     if (!value.is_object())
         throw BackOfficeError(QStringLiteral("Format de réponse API invalide"));
     return value;
@@ -147,32 +151,39 @@ QUrl BackOfficeClient::apiUrl(const QString& path, const QString& query)
 
 QUrl BackOfficeClient::siteUrl(const QString& serverPath)
 {
-    return QUrl(platform::deployment().siteRoot + QLatin1Char('/') + serverPath);
+    // The catalogue gives a path, not an address: a space, "#" or "?" in a file name is part of it.
+    const QByteArray encodedPath = QUrl::toPercentEncoding(serverPath, "/");
+    return QUrl(platform::deployment().siteRoot + QLatin1Char('/') + QString::fromLatin1(encodedPath), QUrl::StrictMode);
 }
 
 QCoro::Task<BackOfficeReply> BackOfficeClient::send(BackOfficeRequest request)
 {
     const QUrl url = apiUrl(request.path, request.query);
     const std::optional<std::chrono::milliseconds> limit = limits_.forEndpoint(request.path);
-    co_return co_await perform(url, std::move(request), limit);
+    const qint64 maxAnswerBytes = limits_.answerBytesForEndpoint(request.path);
+    co_return co_await perform(url, std::move(request), limit, maxAnswerBytes);
 }
 
 QCoro::Task<BackOfficeReply> BackOfficeClient::fetch(QUrl url)
 {
     BackOfficeRequest request;
-    co_return co_await perform(std::move(url), std::move(request), std::nullopt);
+    const qint64 maxAnswerBytes = limits_.pictureBytes;
+    co_return co_await perform(std::move(url), std::move(request), std::nullopt, maxAnswerBytes);
 }
 
 QCoro::Task<BackOfficeReply> BackOfficeClient::perform(QUrl url, BackOfficeRequest request,
-                                                        std::optional<std::chrono::milliseconds> limit)
+                                                        std::optional<std::chrono::milliseconds> limit,
+                                                        qint64 maxAnswerBytes)
 {
     requireAcceptableSiteRoot();
 
     QNetworkRequest networkRequest(url);
-    // The token must never follow a redirect to another server.
+    // API requests carry the token or the password: they never follow a redirect to another server.
+    // A picture carries neither.
+    const bool apiRequest = !request.path.isEmpty();
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                request.token ? QNetworkRequest::SameOriginRedirectPolicy
-                                              : QNetworkRequest::NoLessSafeRedirectPolicy);
+                                apiRequest ? QNetworkRequest::SameOriginRedirectPolicy
+                                           : QNetworkRequest::NoLessSafeRedirectPolicy);
     if (!request.contentType.isEmpty())
         networkRequest.setRawHeader("Content-Type", request.contentType);
     if (request.acceptJson)
@@ -184,9 +195,17 @@ QCoro::Task<BackOfficeReply> BackOfficeClient::perform(QUrl url, BackOfficeReque
         ? network_->post(networkRequest, request.body)
         : network_->get(networkRequest);
     std::unique_ptr<QNetworkReply, LaterDeleter> owner(reply);
+    // Both the declared length and the bytes that actually arrive count: a chunked answer declares none.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxAnswerBytes](qint64 received, qint64 total) {
+        if ((received > maxAnswerBytes || total > maxAnswerBytes) && !reply->property(kTooLargeProperty).toBool()) {
+            reply->setProperty(kTooLargeProperty, true);
+            reply->abort();
+        }
+    });
     if (limit) {
         // The timer belongs to the reply, so it cannot outlive it; aborting makes the reply finish.
         auto* timer = new QTimer(reply);
+        timer->setTimerType(Qt::PreciseTimer);
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, reply, [reply] {
             reply->setProperty(kTimedOutProperty, true);

@@ -7,7 +7,10 @@
 // raises one of the errors below; the caller decides what a status other than 200 means.
 //
 // Time limits belong to the endpoints (sign-in and sales upload 15 s, activities upload 20 s, none for
-// the others). They are real: the request is aborted when its limit passes. Tests set short limits.
+// the others). They are real: the request is aborted when its limit passes, by a precise timer (a
+// coarse one fires up to 5 % early). Tests set short limits. Answers are bounded in size too.
+//
+// API requests follow redirects only to the same origin: they carry the token or the password.
 
 #include "platform/app_error.h"
 
@@ -57,13 +60,27 @@ public:
     using BackOfficeError::BackOfficeError;
 };
 
+// The answer was longer than its endpoint accepts; it was aborted while it arrived.
+class BackOfficeAnswerTooLarge : public BackOfficeError {
+public:
+    using BackOfficeError::BackOfficeError;
+};
+
 struct BackOfficeLimits {
     std::chrono::milliseconds signIn{15000};
     std::chrono::milliseconds salesUpload{15000};
     std::chrono::milliseconds activitiesUpload{20000};
 
+    // The largest answer accepted: the catalogue lists every product of the merchant (tens of MB for a
+    // big one), a picture is a picture, every other answer is a few kilobytes. A longer answer is
+    // aborted while it arrives, so it never fills the memory.
+    qint64 catalogueBytes = 256LL << 20;
+    qint64 pictureBytes = 16LL << 20;
+    qint64 otherAnswerBytes = 8LL << 20;
+
     // The limit of an endpoint path; nothing for the endpoints that wait without limit.
     std::optional<std::chrono::milliseconds> forEndpoint(const QString& path) const;
+    qint64 answerBytesForEndpoint(const QString& path) const;
 };
 
 struct BackOfficeRequest {
@@ -109,7 +126,8 @@ public:
 
     // "<site root>/api" + path + query.
     static QUrl apiUrl(const QString& path, const QString& query = {});
-    // "<site root>/" + a server path given by the catalogue (product images, logo).
+    // "<site root>/" + a server path given by the catalogue (product images, logo), percent-encoded but
+    // for its slashes.
     static QUrl siteUrl(const QString& serverPath);
 
     // One API request with the endpoint's time limit.
@@ -119,7 +137,7 @@ public:
 
 private:
     QCoro::Task<BackOfficeReply> perform(QUrl url, BackOfficeRequest request,
-                                         std::optional<std::chrono::milliseconds> limit);
+                                         std::optional<std::chrono::milliseconds> limit, qint64 maxAnswerBytes);
 
     BackOfficeLimits limits_;
     std::unique_ptr<QNetworkAccessManager> network_;

@@ -109,6 +109,24 @@ void PreferencesStore::set(const QString& key, const PreferenceValue& value)
     commit(std::move(next));
 }
 
+void PreferencesStore::setMany(const std::vector<std::pair<QString, PreferenceValue>>& entries)
+{
+    Values next = values_;
+    for (const auto& [key, value] : entries)
+        next[key] = value;
+    commit(std::move(next));
+}
+
+void PreferencesStore::clearExcept(const std::function<bool(const QString& key)>& keep)
+{
+    Values next;
+    for (const auto& entry : values_) {
+        if (keep(entry.first))
+            next.insert(entry);
+    }
+    commit(std::move(next));
+}
+
 void PreferencesStore::remove(const QString& key)
 {
     if (!contains(key))
@@ -125,6 +143,10 @@ void PreferencesStore::clear()
 
 void PreferencesStore::commit(Values next)
 {
+    if (refusal_) {
+        console::line(QStringLiteral("❌ Préférences non enregistrées (%1) : %2").arg(filePath_, *refusal_));
+        throw AppError(QStringLiteral("Impossible d'enregistrer les préférences de l'application."));
+    }
     if (!filePath_.isEmpty()) {
         json document = json::object();
         for (const auto& [key, value] : next)
@@ -133,9 +155,11 @@ void PreferencesStore::commit(Values next)
 
         QDir().mkpath(QFileInfo(filePath_).absolutePath());
         QSaveFile file(filePath_);
+        // The buffer is flushed and checked before the commit: a commit alone renames a file cut short
+        // by a full disk into place.
         const bool written = file.open(QIODevice::WriteOnly)
             && file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size())
-            && file.commit();
+            && file.flush() && file.commit();
         if (!written) {
             console::line(QStringLiteral("❌ Préférences non enregistrées (%1) : %2").arg(filePath_, file.errorString()));
             throw AppError(QStringLiteral("Impossible d'enregistrer les préférences de l'application."));
@@ -150,19 +174,20 @@ void PreferencesStore::load()
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly)) {
-        console::line(QStringLiteral("❌ Préférences illisibles (%1) : %2").arg(filePath_, file.errorString()));
+        setAside(file.errorString());
         return;
     }
     const QByteArray bytes = file.readAll();
+    const bool readWhole = file.error() == QFileDevice::NoError;
     file.close();
+    if (!readWhole) {
+        setAside(file.errorString());
+        return;
+    }
 
     const json document = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (!document.is_object()) {
-        const QString aside = filePath_ + QStringLiteral(".unreadable-")
-            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-        const bool moved = QFile::rename(filePath_, aside);
-        console::line(moved ? QStringLiteral("⚠️ Préférences illisibles, fichier mis de côté : %1").arg(aside)
-                            : QStringLiteral("⚠️ Préférences illisibles, fichier laissé en place : %1").arg(filePath_));
+        setAside(QStringLiteral("contenu illisible"));
         return;
     }
     for (const auto& [key, value] : document.items()) {
@@ -171,4 +196,16 @@ void PreferencesStore::load()
         else
             console::line(QStringLiteral("⚠️ Préférence ignorée, type inconnu : %1").arg(QString::fromStdString(key)));
     }
+}
+
+void PreferencesStore::setAside(const QString& why)
+{
+    const QString aside = filePath_ + QStringLiteral(".unreadable-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    if (QFile::rename(filePath_, aside)) {
+        console::line(QStringLiteral("⚠️ Préférences illisibles (%1), fichier mis de côté : %2").arg(why, aside));
+        return;
+    }
+    refusal_ = QStringLiteral("fichier illisible (%1) laissé en place, aucun changement enregistré").arg(why);
+    console::line(QStringLiteral("❌ Préférences illisibles (%1) et impossibles à mettre de côté : %2").arg(why, filePath_));
 }

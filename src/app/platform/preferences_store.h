@@ -4,15 +4,22 @@
 // Every value lives in memory and, for a store bound to a file, in one JSON object written again on
 // every change. The file is replaced atomically (written beside, then renamed), so a crash or a power
 // cut leaves either the previous file or the new one, never half of one. A change that cannot be
-// written is not applied and raises AppError. A file that cannot be read at start is moved aside under
-// another name and reported on the console: nothing is silently thrown away.
+// written is not applied and raises AppError.
+//
+// A file that cannot be opened or parsed at start is moved aside under another name and reported on
+// the console: nothing is silently thrown away. When it cannot even be moved, the store refuses every
+// change (AppError) rather than replace a file it could not read: the session and the table orders
+// in it may come back at the next start.
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <variant>
+#include <vector>
 
 using PreferenceValue = std::variant<qint64, double, bool, QString, QStringList>;
 
@@ -39,18 +46,26 @@ public:
     void setString(const QString& key, const QString& value) { set(key, value); }
     void setStringList(const QString& key, const QStringList& value) { set(key, value); }
     void set(const QString& key, const PreferenceValue& value);
+    // Several keys in one change: the file holds all of them or none (a session is never half stored).
+    void setMany(const std::vector<std::pair<QString, PreferenceValue>>& entries);
     void remove(const QString& key);
     void clear();
+    // Removes every key for which `keep` answers false, in one change.
+    void clearExcept(const std::function<bool(const QString& key)>& keep);
 
     // Where the file is kept; empty for a store in memory.
     const QString& filePath() const { return filePath_; }
+    // Why changes are refused: the file could not be read and could not be moved aside either.
+    const std::optional<QString>& refusal() const { return refusal_; }
 
 private:
     using Values = std::map<QString, PreferenceValue>;
 
     void load();
+    void setAside(const QString& why);
     void commit(Values next);
 
     QString filePath_;
     Values values_;
+    std::optional<QString> refusal_;
 };

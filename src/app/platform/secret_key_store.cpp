@@ -52,49 +52,78 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
-} // namespace
+enum class WriteOnce { Written, AlreadyThere, Failed };
 
-std::optional<QByteArray> KeyFileStore::load()
+// Written whole under a private name with mode 0600 from the start, then linked to its final name:
+// link() never replaces what another process put there first.
+WriteOnce writeOnce(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path_);
-    if (!file.exists())
-        return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly)) {
-        console::line(QStringLiteral("❌ Clé de protection illisible : %1").arg(file.errorString()));
-        return std::nullopt;
-    }
-    const QByteArray key = file.readAll();
-    if (key.size() != kKeySize) {
-        console::line(QStringLiteral("❌ Clé de protection de taille inattendue : %1").arg(path_));
-        return std::nullopt;
-    }
-    return key;
-}
-
-std::optional<QByteArray> KeyFileStore::keep(const QByteArray& key)
-{
-    if (!QDir().mkpath(QFileInfo(path_).absolutePath()))
-        return std::nullopt;
-    // Written whole under a private name with mode 0600 from the start, then linked to its final name:
-    // link() never replaces a key another process put there first.
-    const QByteArray finalPath = QFile::encodeName(path_);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return WriteOnce::Failed;
+    const QByteArray finalPath = QFile::encodeName(path);
     const QByteArray temporaryPath =
         finalPath + ".tmp." + QByteArray::number(::getpid()) + "." + QByteArray::number(QRandomGenerator::system()->generate());
     const int fd = ::open(temporaryPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         console::line(QStringLiteral("❌ Clé de protection non écrite : %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-        return std::nullopt;
+        return WriteOnce::Failed;
     }
-    const bool written = writeAll(fd, key) && ::fsync(fd) == 0;
+    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
     ::close(fd);
     const bool linked = written && ::link(temporaryPath.constData(), finalPath.constData()) == 0;
     const int linkError = errno;
     ::unlink(temporaryPath.constData());
     if (linked)
-        return key;
+        return WriteOnce::Written;
     if (written && linkError == EEXIST)
-        return load();
+        return WriteOnce::AlreadyThere;
     console::line(QStringLiteral("❌ Clé de protection non écrite : %1").arg(QString::fromLocal8Bit(std::strerror(linkError))));
+    return WriteOnce::Failed;
+}
+
+// The whole file; nothing when it is absent (`exists` false) or cannot be read.
+std::optional<QByteArray> readWhole(const QString& path, bool* exists)
+{
+    QFile file(path);
+    *exists = file.exists();
+    if (!*exists)
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) {
+        console::line(QStringLiteral("❌ Clé de protection illisible : %1").arg(file.errorString()));
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+std::optional<QByteArray> asKey(const std::optional<QByteArray>& content, const QString& path)
+{
+    if (!content)
+        return std::nullopt;
+    if (content->size() != kKeySize) {
+        console::line(QStringLiteral("❌ Clé de protection de taille inattendue : %1").arg(path));
+        return std::nullopt;
+    }
+    return content;
+}
+
+} // namespace
+
+std::optional<QByteArray> KeyFileStore::load()
+{
+    bool exists = false;
+    return asKey(readWhole(path_, &exists), path_);
+}
+
+std::optional<QByteArray> KeyFileStore::keep(const QByteArray& key)
+{
+    switch (writeOnce(path_, key)) {
+    case WriteOnce::Written:
+        return key;
+    case WriteOnce::AlreadyThere:
+        return load();
+    case WriteOnce::Failed:
+        break;
+    }
     return std::nullopt;
 }
 
@@ -142,18 +171,61 @@ std::optional<QByteArray> SecretServiceStore::keep(const QByteArray& key)
     return key;
 }
 
+SystemKeyStore::SystemKeyStore(QString keyFilePath, std::shared_ptr<SecretKeyStore> secretService)
+    : keyFilePath_(std::move(keyFilePath)), service_(std::move(secretService))
+{
+}
+
 std::optional<QByteArray> SystemKeyStore::load()
 {
-    if (std::optional<QByteArray> key = service_.load())
+    bool exists = false;
+    const std::optional<QByteArray> content = readWhole(keyFilePath_, &exists);
+    if (!exists) {
+        // An earlier version kept the key in the Secret Service without a file: the file now says so.
+        const std::optional<QByteArray> earlier = service_->load();
+        if (earlier && writeOnce(keyFilePath_, kKeptBySecretService) == WriteOnce::AlreadyThere)
+            return load();
+        return earlier;
+    }
+    if (content == kKeptBySecretService) {
+        std::optional<QByteArray> key = service_->load();
+        if (!key)
+            console::line(QStringLiteral("❌ Clé de protection gardée par le trousseau du système, injoignable"));
         return key;
-    return file_.load();
+    }
+    return asKey(content, keyFilePath_);
 }
 
 std::optional<QByteArray> SystemKeyStore::keep(const QByteArray& key)
 {
-    if (std::optional<QByteArray> kept = service_.keep(key))
-        return kept;
-    return file_.keep(key);
+    // A key already in force, wherever it is, is the only one: never a second key beside it.
+    if (QFile::exists(keyFilePath_))
+        return load();
+    if (std::optional<QByteArray> earlier = service_->load()) {
+        if (writeOnce(keyFilePath_, kKeptBySecretService) == WriteOnce::AlreadyThere)
+            return load();
+        return earlier;
+    }
+    if (service_->keep(key)) {
+        switch (writeOnce(keyFilePath_, kKeptBySecretService)) {
+        case WriteOnce::Written:
+            return service_->load();
+        case WriteOnce::AlreadyThere:
+            return load();
+        case WriteOnce::Failed:
+            // The file will say so at the next load, which adopts the Secret Service's key.
+            return service_->load();
+        }
+    }
+    switch (writeOnce(keyFilePath_, key)) {
+    case WriteOnce::Written:
+        return key;
+    case WriteOnce::AlreadyThere:
+        return load();
+    case WriteOnce::Failed:
+        break;
+    }
+    return std::nullopt;
 }
 
 #endif

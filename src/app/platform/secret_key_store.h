@@ -38,15 +38,23 @@ public:
     static bool sessionBusAvailable();
 };
 
-// The Secret Service first, then the key file. A key found in either is used; a new key goes to the
-// Secret Service when it takes it, else to the file.
+// The key of this installation, with one source of truth: the file "session.key". It holds either the
+// key itself, or the word saying that the Secret Service holds it. It is written once, when the first
+// key is made (into the Secret Service when it takes it, else into the file), and never replaced, so
+// the key cannot silently move from one store to the other: while the Secret Service named by the file
+// cannot be reached there is no key (nothing is protected, a stored token cannot be opened) rather
+// than a second one. A key kept by the Secret Service before the file existed is adopted.
 class SystemKeyStore final : public SecretKeyStore {
 public:
-    explicit SystemKeyStore(QString keyFilePath) : file_(std::move(keyFilePath)) {}
+    static inline const QByteArray kKeptBySecretService = QByteArrayLiteral("secret-service\n");
+
+    SystemKeyStore(QString keyFilePath, std::shared_ptr<SecretKeyStore> secretService);
+    explicit SystemKeyStore(QString keyFilePath)
+        : SystemKeyStore(std::move(keyFilePath), std::make_shared<SecretServiceStore>()) {}
     std::optional<QByteArray> load() override;
     std::optional<QByteArray> keep(const QByteArray& key) override;
 
 private:
-    SecretServiceStore service_;
-    KeyFileStore file_;
+    QString keyFilePath_;
+    std::shared_ptr<SecretKeyStore> service_;
 };

@@ -7,12 +7,12 @@
 #include "services/caissier_service.h"
 #include "services/product_service.h"
 #include "ui/app_bar.h"
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 #include "ui/ui_services.h"
 
 #include <QLabel>
 #include <QPointer>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,7 +26,8 @@ POSHomePage::POSHomePage(QWidget* parent) : QWidget(parent), notice_(new QLabel)
     auto* bar = new AppBar(company.isEmpty() ? QStringLiteral("Brindovel POS") : company);
     QToolButton* logButton = bar->addAction(QStringLiteral("debugLogButton"), QStringLiteral("bug_report"),
                                             QStringLiteral("Journal de diagnostic"));
-    connect(logButton, &QToolButton::clicked, this, [] { ui::navigator().push(new DebugLogPage); });
+    ui::connectSafely(logButton, &QToolButton::clicked, this, QStringLiteral("Ouverture du journal de diagnostic"),
+                      [] { ui::navigator().push(new DebugLogPage); });
 
     auto* notice = notice_;
     notice->setText(QStringLiteral("Session ouverte. La caisse sera disponible dans la prochaine version."));
@@ -41,7 +42,8 @@ POSHomePage::POSHomePage(QWidget* parent) : QWidget(parent), notice_(new QLabel)
 
     showStoredCatalogue();
     // Started once the screen is shown; the download checks afterwards that the screen is still there.
-    QTimer::singleShot(0, this, [this] { downloadCatalogue(); });
+    ui::callSafelyLater(this, QStringLiteral("Synchronisation du catalogue"),
+                        [this] { ui::startSafely(downloadCatalogue(), QStringLiteral("Synchronisation du catalogue")); });
 }
 
 void POSHomePage::showStoredCatalogue()

@@ -3,12 +3,14 @@
 #include "database/db_helper.h"
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "platform/server_json.h"
 #include "platform/session.h"
 
 QCoro::Task<CaissierSyncResult> CaissierService::syncCaissiers(qint64 userId)
 {
     CaissierSyncResult result;
     try {
+        const session::Ticket ticket = session::current();
         const std::optional<QString> token = session::apiToken();
         if (!token)
             co_return result;
@@ -17,15 +19,15 @@ QCoro::Task<CaissierSyncResult> CaissierService::syncCaissiers(qint64 userId)
         request.query = QStringLiteral("?user_id=%1").arg(userId);
         request.token = token;
         const BackOfficeReply reply = co_await platform::backOffice().send(std::move(request));
+        ticket.ensureCurrent();
         if (reply.status != 200) {
             console::line(QStringLiteral("⚠️ Caissiers non synchronisés : HTTP %1").arg(reply.status));
             co_return result;
         }
         const nlohmann::json answer = reply.jsonObject();
-        const auto status = answer.find("status");
-        if (status == answer.end() || *status != "success") {
-            console::line(QStringLiteral("⚠️ Caissiers non synchronisés : réponse %1")
-                              .arg(status == answer.end() ? QStringLiteral("sans statut") : QString::fromStdString(status->dump())));
+        const std::optional<QString> status = server_json::textField(answer, "status");
+        if (status != QLatin1String("success")) {
+            console::line(QStringLiteral("⚠️ Caissiers non synchronisés : réponse %1").arg(status.value_or(QStringLiteral("sans statut"))));
             co_return result;
         }
         const auto caissiers = answer.find("caissiers");

@@ -2,14 +2,15 @@
 
 #include "models/text_numbers.h"
 #include "platform/app_error.h"
+#include "platform/server_json.h"
 
-#include <nlohmann/json.hpp>
 
 CatalogueAnswer::CatalogueAnswer(const QByteArray& body) : parser_(std::make_unique<simdjson::dom::parser>())
 {
     simdjson::dom::element document;
-    const simdjson::error_code error =
-        parser_->parse(body.constData(), static_cast<size_t>(body.size())).get(document);
+    simdjson::error_code error = parser_->allocate(static_cast<size_t>(body.size()), server_json::kMaxDepth);
+    if (error == simdjson::SUCCESS)
+        error = parser_->parse(body.constData(), static_cast<size_t>(body.size())).get(document);
     if (error != simdjson::SUCCESS)
         throw AppError(QStringLiteral("Réponse JSON invalide : ") + QString::fromUtf8(simdjson::error_message(error)));
     if (document.get_object().get(root_) != simdjson::SUCCESS)
@@ -28,22 +29,30 @@ std::optional<QString> CatalogueAnswer::textOf(const std::optional<simdjson::dom
 {
     if (!value)
         return std::nullopt;
+    // The one rule of the till for a value read as text, whichever parser read it.
     switch (value->type()) {
     case simdjson::dom::element_type::STRING: {
         const std::string_view text(*value);
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
     case simdjson::dom::element_type::INT64:
-        return QString::number(int64_t(*value));
+        return server_json::scalarText(int64_t(*value));
     case simdjson::dom::element_type::UINT64:
-        return QString::number(uint64_t(*value));
+        return server_json::scalarText(uint64_t(*value));
     case simdjson::dom::element_type::DOUBLE:
-        return QString::fromStdString(nlohmann::json(double(*value)).dump());
+        return server_json::scalarText(double(*value));
     case simdjson::dom::element_type::BOOL:
-        return bool(*value) ? QStringLiteral("true") : QStringLiteral("false");
+        return server_json::scalarText(bool(*value));
     default:
-        return QString::fromStdString(simdjson::minify(*value));
+        return std::nullopt;
     }
+}
+
+std::optional<QString> CatalogueAnswer::stringOf(const std::optional<simdjson::dom::element>& value)
+{
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return textOf(value);
 }
 
 std::optional<double> CatalogueAnswer::realOf(const std::optional<simdjson::dom::element>& value)

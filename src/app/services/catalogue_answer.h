@@ -3,7 +3,8 @@
 // megabytes (every product of the merchant), so it is parsed with simdjson, which keeps integers, reals,
 // texts and null apart like the rest of the till's JSON.
 //
-// The body is always read as UTF-8, whatever its headers say.
+// The body is always read as UTF-8, whatever its headers say. Nesting deeper than the till's bound
+// makes the answer invalid JSON.
 
 #include <QByteArray>
 #include <QString>
@@ -23,9 +24,11 @@ public:
     std::optional<simdjson::dom::element> field(const char* key) const { return fieldOf(root_, key); }
 
     static std::optional<simdjson::dom::element> fieldOf(const simdjson::dom::object& object, const char* key);
-    // The value as text: a text as it is, a number or a boolean in its JSON form, a list or an object as
-    // JSON text. Nothing when absent or null.
+    // The value as text: a text as it is, a number or a boolean in its JSON form. Nothing when absent,
+    // null, a list or an object.
     static std::optional<QString> textOf(const std::optional<simdjson::dom::element>& value);
+    // A text only: nothing for any other kind (a server path must be a text).
+    static std::optional<QString> stringOf(const std::optional<simdjson::dom::element>& value);
     // A number, or a text read as a real; nothing otherwise, and nothing when not finite.
     static std::optional<double> realOf(const std::optional<simdjson::dom::element>& value);
     // The number 1, the boolean true or the text "1": how the back office says yes.

@@ -4,13 +4,17 @@
 #include "models/product_model.h"
 #include "models/text_numbers.h"
 #include "platform/console.h"
+#include "platform/picture_folder.h"
 #include "platform/platform.h"
 #include "platform/session.h"
 #include "services/catalogue_answer.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
+#include <QImage>
 #include <QSaveFile>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -23,6 +27,13 @@ std::optional<qint64> deletedIdOf(const simdjson::dom::object& product)
     if (!id || id->type() == simdjson::dom::element_type::DOUBLE)
         return std::nullopt;
     return parseIntegerText(CatalogueAnswer::textOf(id).value_or(QString()));
+}
+
+// Decoded whole, off the UI thread: a header that looks right is not enough.
+bool decodesAsPicture(QByteArray bytes)
+{
+    QImage picture;
+    return picture.loadFromData(bytes);
 }
 
 // "since" is percent-encoded as a URI component: letters, digits and -_.!~*'() stay as they are.
@@ -65,7 +76,7 @@ std::optional<QString> ProductService::localImagePath(const QString& serverPath)
     if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String("..")
         || fileName.contains(QLatin1Char(':')))
         return std::nullopt;
-    return platform::folders().documents() + QLatin1Char('/') + fileName;
+    return picture_folder::path() + QLatin1Char('/') + fileName;
 }
 
 QCoro::Task<std::optional<QString>> ProductService::downloadImage(QString serverPath)
@@ -77,21 +88,24 @@ QCoro::Task<std::optional<QString>> ProductService::downloadImage(QString server
         if (QFile::exists(*localPath))
             co_return localPath;
 
-        BackOfficeReply reply;
-        try {
-            reply = co_await platform::backOffice().fetch(BackOfficeClient::siteUrl(serverPath));
-        } catch (const BackOfficeError& error) {
-            console::line(QStringLiteral("DOWNLOAD FAILED (%1): %2").arg(serverPath, error.message()));
-            co_return std::nullopt;
-        }
-        // An error page must never become a product picture: a cached file is never refreshed.
+        const BackOfficeReply reply = co_await platform::backOffice().fetch(BackOfficeClient::siteUrl(serverPath));
+        // An error page, or a captive portal's page served with 200, must never become a product
+        // picture: a cached file is never refreshed.
         if (reply.status < 200 || reply.status > 299) {
             console::line(QStringLiteral("DOWNLOAD FAILED (%1): code %2").arg(serverPath).arg(reply.status));
             co_return std::nullopt;
         }
-        QDir().mkpath(platform::folders().documents());
+        const bool decodes = co_await QtConcurrent::run(decodesAsPicture, reply.body);
+        if (!decodes) {
+            console::line(QStringLiteral("DOWNLOAD FAILED (%1): code %2").arg(serverPath).arg(reply.status));
+            co_return std::nullopt;
+        }
+        QDir().mkpath(picture_folder::path());
         QSaveFile file(*localPath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(reply.body) != reply.body.size() || !file.commit())
+        // Flushed and checked before the commit, which would otherwise rename a picture cut short by a
+        // full disk into place.
+        if (!file.open(QIODevice::WriteOnly) || file.write(reply.body) != reply.body.size() || !file.flush()
+            || !file.commit())
             throw AppError(file.errorString());
         co_return localPath;
     } catch (const std::exception& error) {
@@ -137,7 +151,7 @@ void ProductService::syncCurrencySettings(const CatalogueAnswer& answer, qint64 
         console::line(QStringLiteral("Paramètres de devise absents de l'API : conservation des valeurs locales."));
         return;
     }
-    const QString currency = CatalogueAnswer::textOf(code)->trimmed().toUpper();
+    const QString currency = CatalogueAnswer::textOf(code).value_or(QString()).trimmed().toUpper();
     if (currency != QLatin1String("CDF") && currency != QLatin1String("USD")) {
         console::line(QStringLiteral("Devise reçue invalide : %1. Valeurs locales conservées.").arg(currency));
         return;
@@ -163,7 +177,7 @@ void ProductService::syncActivitySettings(const CatalogueAnswer& answer, qint64 
         console::line(QStringLiteral("Mode d'activité absent de l'API : conservation des valeurs locales."));
         return;
     }
-    const QString mode = CatalogueAnswer::textOf(value)->trimmed().toLower();
+    const QString mode = CatalogueAnswer::textOf(value).value_or(QString()).trimmed().toLower();
     if (mode != QLatin1String("automatique") && mode != QLatin1String("manuel")) {
         console::line(QStringLiteral("Mode d'activité invalide reçu de l'API : %1. Valeurs locales conservées.").arg(mode));
         return;
@@ -179,9 +193,20 @@ void ProductService::syncActivitySettings(const CatalogueAnswer& answer, qint64 
 
 QCoro::Task<void> ProductService::syncProducts(qint64 userId)
 {
-    const std::optional<QString> token = session::apiToken();
-    if (!token || token->isEmpty())
+    // Everything below is written into the files of the session that started the download, and only
+    // while it is still the current one.
+    const session::Ticket ticket = session::current();
+    const std::optional<QString> storedToken = platform::preferences().getString(session::kApiTokenKey);
+    if (!storedToken || storedToken->isEmpty())
         throw AppError(QStringLiteral("Token manquant"));
+    const std::optional<QString> token = session::apiToken();
+    if (!token) {
+        // Kept in a form this machine cannot open (another Windows user, a lost key): the session cannot
+        // be used any more, so it ends as a refused one does, the table orders kept.
+        session::clearKeepingTableOrders();
+        session::noteEnded(session::kInvalidSessionNotice);
+        throw AppError(QStringLiteral("Session invalide"));
+    }
 
     const std::optional<QString> marker = platform::preferences().getString(kMarkerKey);
     QString query = QStringLiteral("?user_id=%1").arg(userId);
@@ -189,7 +214,7 @@ QCoro::Task<void> ProductService::syncProducts(qint64 userId)
         query += QStringLiteral("&since=") + encodeUriComponent(*marker);
     console::line(QStringLiteral("=== DIAGNOSTIC SYNC PRODUITS ==="));
     console::line(QStringLiteral("URL appelée : ") + platform::deployment().apiBase() + endpoints::products + query);
-    console::line(QStringLiteral("Dernière synchronisation : ") + marker.value_or(QStringLiteral("aucune")));
+    console::line(QStringLiteral("Dernière synchronisation : ") + marker.value_or(QString()));
 
     BackOfficeRequest request;
     request.path = endpoints::products;
@@ -197,6 +222,7 @@ QCoro::Task<void> ProductService::syncProducts(qint64 userId)
     request.token = token;
     request.acceptJson = true;
     BackOfficeReply reply = co_await platform::backOffice().send(std::move(request));
+    ticket.ensureCurrent();
     if (reply.status != 200)
         throw AppError(QStringLiteral("Erreur serveur : HTTP %1").arg(reply.status));
 
@@ -205,41 +231,40 @@ QCoro::Task<void> ProductService::syncProducts(qint64 userId)
     const std::optional<QString> status = CatalogueAnswer::textOf(answer->field("status"));
     if (status == QLatin1String("invalid_token") || status == QLatin1String("unauthorized")) {
         platform::preferences().clear();
+        session::noteEnded(session::kInvalidSessionNotice);
         throw AppError(QStringLiteral("Session invalide"));
     }
     if (status != kStatusSuccess)
         throw AppError(QStringLiteral("Erreur API : ") + status.value_or(QStringLiteral("inconnue")));
 
-    if (const std::optional<QString> logo = CatalogueAnswer::textOf(answer->field("company_logo")); logo && !logo->isEmpty()) {
+    // The products are checked before anything of the answer is stored: an answer whose products are
+    // malformed leaves the merchant's identity and settings as they were.
+    simdjson::dom::array products;
+    if (answer->root().at_key("products").get(products) != simdjson::SUCCESS)
+        throw AppError(QStringLiteral("La réponse API ne contient pas une liste de produits valide."));
+    const std::optional<QString> serverTime = CatalogueAnswer::textOf(answer->field("server_time"));
+    CatalogueContent content = splitProducts(products, userId);
+
+    if (const std::optional<QString> logo = CatalogueAnswer::stringOf(answer->field("company_logo")); logo && !logo->isEmpty()) {
         const std::optional<QString> localLogo = co_await downloadImage(*logo);
+        ticket.ensureCurrent();
         platform::preferences().setString(QStringLiteral("company_logo"), localLogo.value_or(QString()));
     }
     storeMerchantIdentity(*answer);
     syncCurrencySettings(*answer, userId);
     syncActivitySettings(*answer, userId);
-
-    simdjson::dom::array products;
-    if (answer->root().at_key("products").get(products) != simdjson::SUCCESS)
-        throw AppError(QStringLiteral("La réponse API ne contient pas une liste de produits valide."));
-    const std::optional<QString> serverTime = CatalogueAnswer::textOf(answer->field("server_time"));
     console::line(QStringLiteral("Produits reçus de l'API : %1").arg(products.size()));
-    console::line(QStringLiteral("Heure serveur : ") + serverTime.value_or(QStringLiteral("aucune")));
-
-    CatalogueContent content = splitProducts(products, userId);
+    console::line(QStringLiteral("Heure serveur : ") + serverTime.value_or(QString()));
     answer.reset(); // the parsed answer is not needed while images download
     const size_t upsertCount = content.upserts.size();
     const std::vector<ProductModel> upserts = co_await downloadProductImagesInParallel(std::move(content.upserts));
+    ticket.ensureCurrent();
 
     DBHelper& store = DBHelper::instance();
     store.insertProducts(upserts);
     // One commit for all deletions rather than one durable commit each; a failure leaves the marker,
     // so the next download sends them again.
-    if (!content.deletions.empty()) {
-        inTransaction(store.database(), [&] {
-            for (const qint64 id : content.deletions)
-                store.deleteProductLocal(id);
-        });
-    }
+    store.deleteProductsLocal(content.deletions);
 
     if (serverTime && !serverTime->isEmpty())
         platform::preferences().setString(kMarkerKey, *serverTime);

@@ -14,6 +14,7 @@ inline const QColor navyDeep{0x06, 0x1A, 0x33};    // page backgrounds
 inline const QColor navyRaised{0x14, 0x42, 0x72};  // cards, raised surfaces
 inline const QColor blue{0x20, 0x52, 0x95};        // primary buttons
 inline const QColor sky{0x2C, 0x74, 0xB3};         // accents, focus
+inline const QColor link{0x8F, 0xC7, 0xF5};        // text links on navy: readable (contrast above 4.5:1)
 inline const QColor divider{0xFF, 0xFF, 0xFF, 0x22};
 inline const QColor textPrimary{Qt::white};
 inline const QColor textSecondary{0xB8, 0xC7, 0xD9};

@@ -2,6 +2,7 @@
 // the cashier list replacement, and the validated settings.
 
 #include "database/db_helper.h"
+#include "platform/picture_folder.h"
 #include "support/test_platform.h"
 
 #include <QDir>
@@ -19,12 +20,13 @@ struct Store {
     Store()
     {
         DBHelper::instance().initForUser(1);
-        QDir().mkpath(platform.root() + "/documents");
+        QDir().mkpath(picture_folder::path());
     }
     SqliteDatabase& db() { return DBHelper::instance().database(); }
-    QString cachedFile(const QString& name)
+    // A picture the till cached.
+    QString cachedFile(const QString& name) { return fileAt(picture_folder::path() + "/" + name); }
+    static QString fileAt(const QString& path)
     {
-        const QString path = platform.root() + "/documents/" + name;
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("png");
@@ -65,14 +67,14 @@ TEST(CatalogueStoreTest, UpsertKeepsOrReplacesCachedImagesAndDeletesReplacedFile
 
     DBHelper::instance().insertProducts({
         product(1, "p/kept.png"),                                  // same image, no local path sent
-        product(2, "p/new.png", store.platform.root() + "/documents/new.png"),
+        product(2, "p/new.png", picture_folder::path() + "/new.png"),
         // Another server folder, same file name: the download found the file already cached.
         product(3, "y/shared.png", shared),
         product(4, std::nullopt, std::nullopt),                    // new, no image
     });
 
     EXPECT_EQ(store.storedLocalImage(1), kept);
-    EXPECT_EQ(store.storedLocalImage(2), store.platform.root() + "/documents/new.png");
+    EXPECT_EQ(store.storedLocalImage(2), picture_folder::path() + "/new.png");
     EXPECT_EQ(store.storedLocalImage(3), shared);
     EXPECT_EQ(store.storedLocalImage(4), std::nullopt);
     EXPECT_TRUE(QFile::exists(kept));
@@ -134,15 +136,60 @@ TEST(CatalogueStoreTest, GetProductsListsTheMerchantsNewestFirst)
     EXPECT_EQ(products[0], product(2, std::nullopt));
 }
 
-TEST(CatalogueStoreTest, DeletingAProductDeletesItsCachedImage)
+TEST(CatalogueStoreTest, DeletingProductsDeletesTheirCachedImagesOnceCommitted)
 {
     Store store;
-    const QString file = store.cachedFile("gone.png");
-    DBHelper::instance().insertProducts({product(1, "p/gone.png", file), product(2, std::nullopt)});
-    DBHelper::instance().deleteProductLocal(1);
-    DBHelper::instance().deleteProductLocal(42); // unknown: nothing happens
-    EXPECT_FALSE(QFile::exists(file));
-    EXPECT_EQ(store.db().queryValue("SELECT group_concat(id) FROM produits").text(), "2");
+    const QString gone = store.cachedFile("gone.png");
+    const QString shared = store.cachedFile("shared.png");
+    DBHelper::instance().insertProducts({product(1, "p/gone.png", gone), product(2, std::nullopt),
+                                         product(3, "a/shared.png", shared), product(4, "b/shared.png", shared)});
+    DBHelper::instance().deleteProductsLocal({1, 3, 42}); // 42 is unknown: nothing happens
+    EXPECT_FALSE(QFile::exists(gone));
+    EXPECT_TRUE(QFile::exists(shared)) << "product 4 still shows it";
+    EXPECT_EQ(store.db().queryValue("SELECT group_concat(id) FROM produits").text(), "2,4");
+
+    // A deletion that fails half-way keeps every row and every file.
+    store.db().execute("CREATE TRIGGER keep_2 BEFORE DELETE ON produits WHEN OLD.id = 2 "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_THROW(DBHelper::instance().deleteProductsLocal({4, 2}), SqliteError);
+    EXPECT_TRUE(QFile::exists(shared));
+    EXPECT_EQ(store.db().queryValue("SELECT group_concat(id) FROM produits").text(), "2,4");
+}
+
+// Rows may name files the till does not own: a path recorded by an earlier installation, which cached
+// pictures straight in the documents folder next to the user's own files, or a crafted one.
+TEST(CatalogueStoreTest, OnlyFilesInsideThePictureFolderAreEverDeleted)
+{
+    Store store;
+    const QString documents = store.platform.root() + "/documents";
+    const QString usersLogo = Store::fileAt(documents + "/logo.png");
+    const QString usersPhoto = Store::fileAt(documents + "/photo.png");
+    const QString escaping = picture_folder::path() + "/../../photo.png";
+    const QString link = picture_folder::path() + "/link.png";
+    ASSERT_TRUE(QFile::link(usersPhoto, link));
+    store.db().execute("INSERT INTO produits (id, nom, image, local_image, user_id) VALUES "
+                       "(1, 'a', 'p/logo.png', ?, 1), (2, 'b', 'p/photo.png', ?, 1), (3, 'c', 'p/link.png', ?, 1)",
+                       {usersLogo, escaping, link});
+
+    DBHelper::instance().insertProducts({product(1, "p/nouveau-logo.png")});
+    DBHelper::instance().deleteProductsLocal({2, 3});
+    EXPECT_TRUE(QFile::exists(usersLogo));
+    EXPECT_TRUE(QFile::exists(usersPhoto));
+    EXPECT_EQ(store.storedLocalImage(1), std::nullopt) << "the old path is no longer recorded";
+}
+
+// The store turns its rows into products; integers, reals, texts and nulls come back as they went in.
+TEST(CatalogueStoreTest, ReadsAStoredRowBackAsTheSameProduct)
+{
+    Store store;
+    store.db().execute("INSERT INTO produits VALUES (3, 'Bière', NULL, 900, 1500.5, NULL, 4, NULL, 'i.png', '/d/i.png', "
+                       "'2025-01-01', 1)");
+    const std::vector<ProductModel> products = DBHelper::instance().getProducts(1);
+    ASSERT_EQ(products.size(), 1u);
+    const ProductModel expected = ProductModel::fromMap(json{
+        {"id", 3}, {"nom", "Bière"}, {"prix_achat", 900.0}, {"prix_vente", 1500.5}, {"seuil_alerte", 4},
+        {"image", "i.png"}, {"local_image", "/d/i.png"}, {"date_ajout", "2025-01-01"}, {"user_id", 1}});
+    EXPECT_EQ(products.front(), expected);
 }
 
 TEST(CatalogueStoreTest, ReplacingCashiersStoresOnlyInteger1OrTrueAsActive)
@@ -166,6 +213,12 @@ TEST(CatalogueStoreTest, ReplacingCashiersStoresOnlyInteger1OrTrueAsActive)
     EXPECT_EQ(rows[0]["pin_hash"].text(), "h1");
     EXPECT_TRUE(rows[2]["pin_salt"].isNull());
     EXPECT_EQ(rows[5]["user_id"].integer(), 2) << "another merchant's cashiers stay";
+
+    // A list or an object where a text belongs is no value: it is not stored as JSON text.
+    DBHelper::instance().replaceCaissiers(1, json::array({{{"id", 7}, {"nom", json::array({"Awa"})}, {"pin_hash", {{"h", 1}}}}}));
+    const SqlRow odd = store.db().query("SELECT nom, pin_hash FROM caissiers WHERE id = 7").front();
+    EXPECT_TRUE(odd["nom"].isNull());
+    EXPECT_TRUE(odd["pin_hash"].isNull());
 
     DBHelper::instance().replaceCaissiers(1, json::array());
     EXPECT_EQ(store.db().queryValue("SELECT COUNT(*) FROM caissiers WHERE user_id = 1").integer(), 0);

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <ostream>
+
 namespace {
 
 QStringList tablesOf(SqliteDatabase& db)
@@ -30,15 +34,92 @@ QStringList columnsOf(SqliteDatabase& db, const QString& table)
     return columns;
 }
 
-// A new database's columns, the reference every upgraded file must reach.
-std::map<QString, QStringList> referenceSchema()
+// One column as PRAGMA table_info describes it: name, declared type, NOT NULL, default, primary key.
+struct Column {
+    QString name;
+    QString type;
+    bool notNull = false;
+    std::optional<QString> defaultValue;
+    bool primaryKey = false;
+
+    friend bool operator==(const Column&, const Column&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Column& c)
+    {
+        return out << c.name.toStdString() << " " << c.type.toStdString() << (c.notNull ? " NOT NULL" : "")
+                   << (c.defaultValue ? " DEFAULT " + c.defaultValue->toStdString() : "") << (c.primaryKey ? " PK" : "");
+    }
+};
+
+Column col(const char* name, const char* type) { return {name, type, false, std::nullopt, false}; }
+Column key(const char* name, const char* type) { return {name, type, false, std::nullopt, true}; }
+Column withDefault(const char* name, const char* type, const char* value) { return {name, type, false, value, false}; }
+Column required(const char* name, const char* type) { return {name, type, true, std::nullopt, false}; }
+Column requiredWithDefault(const char* name, const char* type, const char* value) { return {name, type, true, value, false}; }
+
+// The eight tables of version 11 as the store's documentation lays them out, column by column, in
+// order. Written out here rather than taken from the code, so that the code is checked against them.
+const std::vector<std::pair<QString, std::vector<Column>>>& writtenLayout()
 {
-    SqliteDatabase fresh(QStringLiteral(":memory:"));
-    DBHelper::createDB(fresh, DBHelper::kSchemaVersion);
-    std::map<QString, QStringList> schemaColumns;
-    for (const QString& table : tablesOf(fresh))
-        schemaColumns[table] = columnsOf(fresh, table);
-    return schemaColumns;
+    static const std::vector<std::pair<QString, std::vector<Column>>> layout = {
+        {"produits",
+         {key("id", "INTEGER"), col("nom", "TEXT"), col("categorie", "TEXT"), col("prix_achat", "REAL"),
+          col("prix_vente", "REAL"), col("stock_initial", "INTEGER"), col("seuil_alerte", "INTEGER"),
+          col("description", "TEXT"), col("image", "TEXT"), col("local_image", "TEXT"), col("date_ajout", "TEXT"),
+          col("user_id", "INTEGER")}},
+        {"ventes",
+         {key("id", "TEXT"), col("user_id", "INTEGER"), col("caissier_id", "INTEGER"), col("caissier_nom", "TEXT"),
+          col("total", "REAL"), col("montant_recu", "REAL"), col("monnaie", "REAL"), col("mode_paiement", "TEXT"),
+          col("date_vente", "TEXT"), withDefault("synced", "INTEGER", "0"), withDefault("tva_enabled", "INTEGER", "0"),
+          withDefault("tva_rate", "REAL", "0"), withDefault("tva_amount", "REAL", "0"),
+          withDefault("total_ttc", "REAL", "0"), withDefault("devise_principale_vente", "TEXT", "'CDF'"),
+          withDefault("devise_paiement", "TEXT", "'CDF'"), withDefault("montant_recu_saisi", "REAL", "0"),
+          withDefault("montant_recu_principal", "REAL", "0"), withDefault("monnaie_devise", "REAL", "0"),
+          withDefault("taux_change_applique", "REAL", "0"), col("activity_id", "TEXT"),
+          requiredWithDefault("status", "TEXT", "'completed'")}},
+        {"vente_items",
+         {key("id", "INTEGER"), col("vente_id", "TEXT"), col("user_id", "INTEGER"), col("product_id", "INTEGER"),
+          col("nom_produit", "TEXT"), col("prix", "REAL"), col("quantite", "INTEGER"), col("subtotal", "REAL")}},
+        {"caissiers",
+         {key("id", "INTEGER"), col("user_id", "INTEGER"), col("nom", "TEXT"), col("pin_salt", "TEXT"),
+          col("pin_hash", "TEXT"), withDefault("actif", "INTEGER", "1")}},
+        {"parametres_devise",
+         {key("user_id", "INTEGER"), col("currency_code", "TEXT"), col("usd_exchange_rate", "REAL"),
+          col("updated_at", "TEXT")}},
+        {"parametres_activite",
+         {key("user_id", "INTEGER"), requiredWithDefault("mode_activite", "TEXT", "'automatique'"),
+          col("updated_at", "TEXT")}},
+        {"activites",
+         {key("id", "TEXT"), required("user_id", "INTEGER"), required("date_debut", "TEXT"), col("date_fin", "TEXT"),
+          requiredWithDefault("statut", "TEXT", "'ouverte'"), requiredWithDefault("total_theorique", "REAL", "0"),
+          col("montant_compte", "REAL"), col("ecart", "REAL"), col("justification", "TEXT"),
+          requiredWithDefault("synced", "INTEGER", "0"), requiredWithDefault("approved", "INTEGER", "0")}},
+        {"activite_caissier_clotures",
+         {key("id", "TEXT"), required("activity_id", "TEXT"), required("user_id", "INTEGER"),
+          col("caissier_id", "INTEGER"), required("caissier_nom", "TEXT"), required("date_cloture", "TEXT"),
+          requiredWithDefault("total_ventes", "REAL", "0"), requiredWithDefault("nombre_ventes", "INTEGER", "0"),
+          requiredWithDefault("especes_theoriques", "REAL", "0"), requiredWithDefault("especes_comptees", "REAL", "0"),
+          requiredWithDefault("ecart_especes", "REAL", "0"), requiredWithDefault("total_electronique", "REAL", "0"),
+          col("justification", "TEXT"), requiredWithDefault("synced", "INTEGER", "0")}},
+    };
+    return layout;
+}
+
+std::vector<Column> layoutOf(SqliteDatabase& db, const QString& table)
+{
+    std::vector<Column> columns;
+    for (const SqlRow& row : db.query(QStringLiteral("SELECT * FROM pragma_table_info(?1) ORDER BY cid"), {table})) {
+        columns.push_back({row[QStringLiteral("name")].text().value_or(QString()),
+                           row[QStringLiteral("type")].text().value_or(QString()),
+                           row[QStringLiteral("notnull")].integer() == 1, row[QStringLiteral("dflt_value")].text(),
+                           row[QStringLiteral("pk")].integer().value_or(0) > 0});
+    }
+    return columns;
+}
+
+std::vector<Column> byName(std::vector<Column> columns)
+{
+    std::sort(columns.begin(), columns.end(), [](const Column& a, const Column& b) { return a.name < b.name; });
+    return columns;
 }
 
 class SchemaTest : public ::testing::Test {
@@ -81,10 +162,12 @@ TEST_F(SchemaTest, NewMerchantGetsAllEightTablesAtVersion11)
 
     EXPECT_TRUE(QFileInfo::exists(userFile(42)));
     EXPECT_EQ(db.userVersion(), 11);
-    EXPECT_EQ(tablesOf(db), (QStringList{"produits", "ventes", "vente_items", "caissiers", "parametres_devise",
-                                         "parametres_activite", "activites", "activite_caissier_clotures"}));
-    EXPECT_EQ(columnsOf(db, "ventes").last(), "status");
-    EXPECT_EQ(columnsOf(db, "activite_caissier_clotures").size(), 14);
+    QStringList writtenTables;
+    for (const auto& [table, columns] : writtenLayout()) {
+        writtenTables.append(table);
+        EXPECT_EQ(layoutOf(db, table), columns) << table.toStdString();
+    }
+    EXPECT_EQ(tablesOf(db), writtenTables);
 
     // The defaults and constraints are real: a bare sale reads as completed, unsynced, in francs.
     db.execute("INSERT INTO ventes (id) VALUES ('v1')");
@@ -113,13 +196,9 @@ TEST_F(SchemaTest, Version1FileReachesVersion11AndItsSalesReadAsPaidInTheMainCur
     SqliteDatabase& db = DBHelper::instance().database();
 
     EXPECT_EQ(db.userVersion(), 11);
-    for (const auto& [table, columns] : referenceSchema()) {
-        QStringList have = columnsOf(db, table);
-        QStringList want = columns;
-        have.sort();
-        want.sort();
-        EXPECT_EQ(have, want) << table.toStdString();
-    }
+    // Columns added by upgrades come in another order, with the same type, constraint and default.
+    for (const auto& [table, columns] : writtenLayout())
+        EXPECT_EQ(byName(layoutOf(db, table)), byName(columns)) << table.toStdString();
     const SqlRow paid = db.query("SELECT * FROM ventes WHERE id = 'paid'").front();
     EXPECT_EQ(paid["montant_recu_saisi"].number(), 1000.0);
     EXPECT_EQ(paid["montant_recu_principal"].number(), 1000.0);

@@ -1,6 +1,5 @@
 // ProductModel.fromMap: lenient numbers, strict texts, the same product from a server object and a row.
 
-#include "database/sqlite_database.h"
 #include "models/product_model.h"
 #include "platform/app_error.h"
 
@@ -72,19 +71,4 @@ TEST(ProductModelTest, ANonTextUnderATextFieldIsAFormatError)
             EXPECT_TRUE(error.message().contains(QLatin1String(key))) << error.message().toStdString();
         }
     }
-}
-
-TEST(ProductModelTest, ReadsAStoredRowBackAsTheSameProduct)
-{
-    SqliteDatabase db(QStringLiteral(":memory:"));
-    db.execute("CREATE TABLE produits (id INTEGER PRIMARY KEY, nom TEXT, categorie TEXT, prix_achat REAL, prix_vente REAL, "
-               "stock_initial INTEGER, seuil_alerte INTEGER, description TEXT, image TEXT, local_image TEXT, "
-               "date_ajout TEXT, user_id INTEGER)");
-    db.execute("INSERT INTO produits VALUES (3, 'Bière', NULL, 900, 1500.5, NULL, 4, NULL, 'i.png', '/d/i.png', "
-               "'2025-01-01', 2)");
-    const ProductModel fromRow = ProductModel::fromMap(db.query("SELECT * FROM produits").front());
-    const ProductModel expected = ProductModel::fromMap(json{
-        {"id", 3}, {"nom", "Bière"}, {"prix_achat", 900.0}, {"prix_vente", 1500.5}, {"seuil_alerte", 4},
-        {"image", "i.png"}, {"local_image", "/d/i.png"}, {"date_ajout", "2025-01-01"}, {"user_id", 2}});
-    EXPECT_EQ(fromRow, expected);
 }

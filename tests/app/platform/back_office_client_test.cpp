@@ -3,11 +3,16 @@
 
 #include "platform/back_office_client.h"
 #include "platform/platform.h"
+#include "platform/server_json.h"
 #include "support/backoffice_server.h"
 #include "support/await_task.h"
+#include "support/hostile_server.h"
 #include "support/test_platform.h"
 
 #include <QTcpServer>
+
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +172,50 @@ TEST(BackOfficeClientTest, TheTimeLimitAbortsTheRequest)
     EXPECT_EQ(client.send(caissiersRequest("t")).status, 200);
 }
 
+// A coarse timer may fire up to 5 % early: a 15 s sign-in limit gave up after 14.5 s. The limit is a
+// precise timer, so an answer at 98.5 % of the limit arrives.
+TEST(BackOfficeClientTest, AnAnswerJustInsideTheLimitArrives)
+{
+    Client client;
+    const std::chrono::milliseconds limit(10000);
+    platform::backOffice().setLimits({limit, limit, limit});
+    BackOfficeRequest login;
+    login.method = BackOfficeRequest::Method::Post;
+    login.path = endpoints::login;
+    login.contentType = "application/json";
+    login.body = R"({"email": "demo@brindovel.test", "password": "demo1234"})";
+    // A first exchange sets the connection up, so the slow one below starts its timer at once.
+    ASSERT_EQ(client.send(login).status, 200);
+    client.server.addFault({{"kind", "slow"}, {"seconds", 9.85}, {"endpoint", "api_login.php"}, {"count", 1}});
+    // A coarse 10 s timer whose deadline falls in the first half of a second of the monotonic clock
+    // fires at the whole second before it: starting a fifth of a second past the second makes it at
+    // least 200 ms early, before the answer arrives.
+    const auto millisecondsPastTheSecond = [] {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() % 1000;
+    };
+    while (millisecondsPastTheSecond() < 200 || millisecondsPastTheSecond() > 260)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(client.send(login).status, 200);
+}
+
+// The catalogue gives picture paths, not addresses: what a file name holds stays in the path.
+TEST(BackOfficeClientTest, PicturePathsAreEncodedIntoTheAddress)
+{
+    TestPlatform platform;
+    HostileServer server;
+    platform.setSiteRoot(server.origin());
+    const QUrl url = BackOfficeClient::siteUrl(QStringLiteral("uploads/a b#c?é%.png"));
+    EXPECT_EQ(url.toString(QUrl::FullyEncoded), server.origin() + "/uploads/a%20b%23c%3F%C3%A9%25.png");
+
+    HostileServer::Answer picture;
+    picture.contentType = "image/png";
+    picture.body = "png";
+    server.answer(QStringLiteral("/uploads/a%20b%23c%3F%C3%A9%25.png"), picture);
+    EXPECT_EQ(awaitTask(platform::backOffice().fetch(url)).body, "png");
+    EXPECT_EQ(server.receivedPaths, QStringList({"/uploads/a%20b%23c%3F%C3%A9%25.png"}));
+}
+
 TEST(BackOfficeClientTest, ReplyJsonMustBeAnObject)
 {
     BackOfficeReply reply;
@@ -182,4 +231,29 @@ TEST(BackOfficeClientTest, ReplyJsonMustBeAnObject)
     }
     reply.body = "{\"status\": \"success\", \"n\": 5.0}";
     EXPECT_TRUE(reply.jsonObject()["n"].is_number_float()) << "5.0 stays a real";
+
+    // Nesting is bounded before parsing: a list nested 100,000 deep is refused, not a crash.
+    for (const int depth : {server_json::kMaxDepth, server_json::kMaxDepth + 1, 100000}) {
+        SCOPED_TRACE(depth);
+        reply.body = "{\"status\": \"error\", \"message\": " + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + "}";
+        if (depth <= server_json::kMaxDepth)
+            EXPECT_EQ(reply.jsonObject()["status"], "error");
+        else
+            EXPECT_THROW(reply.jsonObject(), BackOfficeError);
+    }
+    // Brackets inside texts are not nesting.
+    reply.body = "{\"message\": \"" + QByteArray(1000, '[') + "\\\"]\"}";
+    EXPECT_EQ(reply.jsonObject()["message"].get<std::string>().size(), 1002u);
+}
+
+TEST(ServerJsonTest, FieldsAreReadAsTextOnlyWhenTheyAreScalars)
+{
+    const json answer = json::parse(R"({"s": "texte", "i": 12, "r": 2.5, "b": true, "n": null, "l": [1], "o": {"a": 1}})");
+    const std::pair<const char*, std::optional<QString>> cases[] = {
+        {"s", "texte"}, {"i", "12"}, {"r", "2.5"}, {"b", "true"},
+        {"n", std::nullopt}, {"l", std::nullopt}, {"o", std::nullopt}, {"absent", std::nullopt},
+    };
+    for (const auto& [key, text] : cases)
+        EXPECT_EQ(server_json::textField(answer, key), text) << key;
+    EXPECT_EQ(server_json::textField(json::array(), "s"), std::nullopt);
 }

@@ -16,6 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "support/qt_printers.h"
 
 namespace {
@@ -35,6 +41,32 @@ void writeFile(const QString& path, const QByteArray& bytes)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
+
+// While it lives, the process has no free file descriptor: every open() fails with EMFILE.
+class NoFreeFileDescriptors {
+public:
+    NoFreeFileDescriptors()
+    {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        const int probe = ::dup(0);
+        ::close(probe);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = static_cast<rlim_t>(probe + 64);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int fd = ::dup(0); fd >= 0; fd = ::dup(0))
+            held_.push_back(fd);
+    }
+    ~NoFreeFileDescriptors()
+    {
+        for (const int fd : held_)
+            ::close(fd);
+        setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+
+private:
+    rlimit saved_{};
+    std::vector<int> held_;
+};
 
 } // namespace
 
@@ -102,6 +134,30 @@ TEST_F(PreferencesStoreTest, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty)
 
     store.setInt("user_id", 5);
     EXPECT_EQ(PreferencesStore(path()).getInt("user_id"), 5);
+}
+
+// A file that could not even be opened at start (too many open files, a file locked by another
+// program) must not be replaced by the next change: it holds the session and the table orders.
+TEST_F(PreferencesStoreTest, AFileThatCannotBeOpenedIsKeptAsideNotReplaced)
+{
+    const QByteArray original = R"({"user_id": 4, "api_token": "x", "table_drafts_4": "[{\"table\": 2}]"})";
+    writeFile(path(), original);
+    std::optional<PreferencesStore> store;
+    {
+        NoFreeFileDescriptors exhausted;
+        store.emplace(path());
+    }
+    EXPECT_TRUE(store->keys().isEmpty());
+    store->setInt("user_id", 9);
+
+    bool originalKept = false;
+    for (const QString& name : filesBeside()) {
+        QFile file(QDir(dir.filePath("support")).filePath(name));
+        if (file.open(QIODevice::ReadOnly) && file.readAll() == original)
+            originalKept = name.startsWith("preferences.json.unreadable-");
+    }
+    EXPECT_TRUE(originalKept) << filesBeside().join(", ").toStdString();
+    EXPECT_EQ(PreferencesStore(path()).getInt("user_id"), 9);
 }
 
 TEST_F(PreferencesStoreTest, AWriteThatFailsChangesNothing)

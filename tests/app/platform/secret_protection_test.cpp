@@ -1,6 +1,7 @@
 // Token protection: the stored form is marked and opaque, opens only with its key, and a value stored in
 // clear by an earlier installation is still accepted.
 
+#include "platform/app_error.h"
 #include "platform/platform.h"
 #include "platform/secret_box_protection.h"
 #include "platform/session.h"
@@ -19,6 +20,27 @@ const QString kToken = QStringLiteral("4a5a92bedd55d5906ff15649caa355561d7eb8ff2
 std::shared_ptr<SecretBoxProtection> protectionWithKeyFile(const QString& path)
 {
     return std::make_shared<SecretBoxProtection>(std::make_shared<KeyFileStore>(path));
+}
+
+// The desktop's keyring, which a session may or may not reach.
+class FakeKeyring final : public SecretKeyStore {
+public:
+    std::optional<QByteArray> load() override { return reachable ? key : std::nullopt; }
+    std::optional<QByteArray> keep(const QByteArray& newKey) override
+    {
+        if (!reachable)
+            return std::nullopt;
+        key = newKey;
+        return key;
+    }
+    bool reachable = true;
+    std::optional<QByteArray> key;
+};
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -85,4 +107,54 @@ TEST(SecretProtectionTest, TheSessionTokenNeverReachesThePreferencesFileInClear)
     EXPECT_EQ(session::apiToken(), std::nullopt);
     platform.preferences().remove(session::kApiTokenKey);
     EXPECT_EQ(session::apiToken(), std::nullopt);
+}
+
+// The key lives where it was first kept, and nowhere else: a start that cannot reach the keyring must
+// not make a second key in the file, which would leave the token unreadable once the keyring is back.
+TEST(SecretProtectionTest, TheKeyStaysWhereItWasFirstKept)
+{
+    QTemporaryDir dir;
+    const QString keyFile = dir.filePath("session.key");
+    auto keyring = std::make_shared<FakeKeyring>();
+    const auto protection = [&] { return SecretBoxProtection(std::make_shared<SystemKeyStore>(keyFile, keyring)); };
+
+    const QString stored = protection().protect(kToken);
+    EXPECT_EQ(contentsOf(keyFile), SystemKeyStore::kKeptBySecretService) << "the file names the keyring, holds no key";
+
+    keyring->reachable = false;
+    EXPECT_EQ(protection().unprotect(stored), std::nullopt);
+    EXPECT_THROW(protection().protect("autre jeton"), AppError) << "no second key while the keyring is away";
+    EXPECT_EQ(contentsOf(keyFile), SystemKeyStore::kKeptBySecretService);
+
+    keyring->reachable = true;
+    EXPECT_EQ(protection().unprotect(stored), kToken);
+}
+
+TEST(SecretProtectionTest, AKeyInTheFileStaysTheKeyWhenAKeyringAppears)
+{
+    QTemporaryDir dir;
+    const QString keyFile = dir.filePath("session.key");
+    auto keyring = std::make_shared<FakeKeyring>();
+    keyring->reachable = false;
+    const auto protection = [&] { return SecretBoxProtection(std::make_shared<SystemKeyStore>(keyFile, keyring)); };
+    const QString stored = protection().protect(kToken);
+    EXPECT_EQ(contentsOf(keyFile).size(), 32);
+
+    keyring->reachable = true;
+    EXPECT_EQ(protection().unprotect(stored), kToken);
+    EXPECT_EQ(protection().unprotect(protection().protect("autre")), "autre");
+    EXPECT_EQ(keyring->key, std::nullopt) << "the keyring was never given a second key";
+}
+
+TEST(SecretProtectionTest, AKeyTheKeyringKeptBeforeTheFileExistedIsAdopted)
+{
+    QTemporaryDir dir;
+    const QString keyFile = dir.filePath("session.key");
+    auto keyring = std::make_shared<FakeKeyring>();
+    auto earlier = std::make_shared<FakeKeyring>();
+    const QString stored = SecretBoxProtection(earlier).protect(kToken); // an earlier version: key in the keyring only
+    keyring->key = earlier->key;
+
+    EXPECT_EQ(SecretBoxProtection(std::make_shared<SystemKeyStore>(keyFile, keyring)).unprotect(stored), kToken);
+    EXPECT_EQ(contentsOf(keyFile), SystemKeyStore::kKeptBySecretService);
 }

@@ -10,14 +10,18 @@
 #include "screens/auth/login_page_state.h"
 #include "services/caissier_service.h"
 #include "services/debug_log_service.h"
+#include "services/sign_in_service.h"
 #include "support/await_task.h"
 #include "support/backoffice_server.h"
+#include "support/file_size_limit.h"
 #include "support/test_platform.h"
 #include "support/test_ui.h"
 #include "ui/progress_spinner.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -171,6 +175,32 @@ TEST(SignInTest, EachFailureEndsWithItsMessageAndDiagnosticLine)
     }
 }
 
+// A disk that fills up during the sign-in must not pair the new merchant's id with the previous
+// merchant's token: the session is stored whole or not at all.
+TEST(SignInTest, ADiskThatFillsUpKeepsThePreviousSessionWhole)
+{
+    Attempt a;
+    PreferencesStore& prefs = a.platform.preferences();
+    prefs.setString(SignInService::kLocalDeviceIdKey, "0123456789abcdef0123456789abcdef");
+    prefs.setString("company_name", "Ancienne");
+    prefs.setInt(session::kUserIdKey, 4);
+    session::storeApiToken("ancien");
+    const qint64 sizeBefore = QFileInfo(a.platform.preferencesPath()).size();
+    {
+        // Room for a file of the same size (the new id alone), not for the longer company name.
+        FileSizeLimit limit(sizeBefore + 8);
+        a.signIn();
+    }
+
+    EXPECT_EQ(a.tillRequests.count(), 0);
+    EXPECT_TRUE(a.state.message().has_value());
+    a.platform.reopenPreferences();
+    PreferencesStore& reopened = a.platform.preferences();
+    EXPECT_EQ(reopened.getInt(session::kUserIdKey), 4);
+    EXPECT_EQ(session::apiToken(), "ancien");
+    EXPECT_EQ(reopened.getString("company_name"), "Ancienne");
+}
+
 TEST(SignInTest, ATokenInAnUnreadableAnswerIsNotLogged)
 {
     Attempt a;
@@ -302,4 +332,72 @@ TEST(LoginPageTest, TheScreenDrawsTheStateAndHandsOverToTheTill)
     auto* notice = ui.navigator.top()->findChild<QLabel*>("tillNotice");
     EXPECT_TRUE(QTest::qWaitFor([&] { return notice->text().contains("produits en catalogue"); }, 10000))
         << notice->text().toStdString();
+}
+
+// The keyboard alone signs in: Enter from either field; after a failed attempt the password field has
+// the focus again, ready for another try.
+TEST(LoginPageTest, EnterSignsInFromEitherFieldAndAFailureGivesThePasswordTheFocus)
+{
+    Attempt a;
+    TestUi ui;
+    auto* page = new LoginPage;
+    ui.navigator.push(page);
+    page->resize(1280, 720);
+    page->show();
+    QApplication::setActiveWindow(page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page));
+    auto* email = page->findChild<QLineEdit*>("emailField");
+    auto* password = page->findChild<QLineEdit*>("passwordField");
+    a.server.admin("DELETE", "/__admin/requests");
+
+    QTest::keyClicks(email, BackofficeServer::demoEmail);
+    QTest::keyClicks(password, "faux");
+    email->setFocus();
+    QTest::keyClick(email, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().isLoading() && page->state().message(); }, 10000));
+    EXPECT_TRUE(password->hasFocus());
+    EXPECT_EQ(a.server.requests("api_login.php").size(), 1u);
+
+    QTest::keyClick(password, Qt::Key_Enter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.server.requests("api_login.php").size() == 2u; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().isLoading(); }, 10000));
+    EXPECT_TRUE(password->hasFocus());
+}
+
+// A refusal long enough to take two lines grows the card: the whole message shows, the fields keep
+// their height.
+TEST(LoginPageTest, ALongMessageGrowsTheCardInsteadOfSqueezingIt)
+{
+    Attempt a;
+    TestUi ui;
+    auto* page = new LoginPage;
+    ui.navigator.push(page);
+    page->resize(1280, 720);
+    page->show();
+    auto* card = page->findChild<QWidget*>("loginCard");
+    auto* text = page->findChild<QLabel*>("loginMessageText");
+    auto* email = page->findChild<QLineEdit*>("emailField");
+    auto* button = page->findChild<QPushButton*>("loginButton");
+    ASSERT_TRUE(card && text && email && button);
+    const int fieldHeight = email->height();
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const int oneLineCard = card->height();
+    const int oneLineText = text->height();
+
+    a.answerSignInWith(R"({"status": "error", "message": "Ce compte est suspendu depuis le 3 mars : contactez le service )"
+                       R"(client de Brindovel pour le réactiver, vos données sont conservées."})",
+                       200, "application/json; charset=utf-8");
+    QTest::keyClicks(email, BackofficeServer::demoEmail);
+    QTest::keyClicks(page->findChild<QLineEdit*>("passwordField"), BackofficeServer::demoPassword);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().isLoading() && text->text().startsWith("Ce compte"); }, 10000));
+    QTest::qWait(50); // the layout settles
+
+    EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "every line of the message shows";
+    EXPECT_GT(text->height(), oneLineText);
+    EXPECT_GT(card->height(), oneLineCard);
+    EXPECT_EQ(email->height(), fieldHeight);
+    EXPECT_EQ(button->height(), 52);
 }

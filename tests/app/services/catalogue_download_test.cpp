@@ -2,17 +2,22 @@
 // images kept once, the marker, an invalid session, every failure text and the settings rules.
 
 #include "database/db_helper.h"
+#include "platform/picture_folder.h"
 #include "platform/platform.h"
+#include "platform/secret_protection.h"
 #include "platform/session.h"
+#include "screens/auth/login_page_state.h"
 #include "services/caissier_service.h"
 #include "services/debug_log_service.h"
 #include "services/product_service.h"
 #include "support/await_task.h"
 #include "support/backoffice_server.h"
+#include "support/file_size_limit.h"
 #include "support/test_platform.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -62,10 +67,21 @@ struct Download {
         server.addFault({{"kind", "canned"}, {"endpoint", "get_caissiers_plivane.php"}, {"count", 1},
                          {"http_status", 200}, {"content_type", contentType}, {"body", body}});
     }
+    // Another merchant signs in on this till: its session in place of this one, its database open.
+    void signInAsAnotherMerchant()
+    {
+        qint64 otherUserId = 0;
+        const QString otherToken = server.signIn(BackofficeServer::etoileEmail, &otherUserId);
+        PreferencesStore& prefs = platform.preferences();
+        prefs.clear();
+        prefs.setInt(session::kUserIdKey, otherUserId);
+        session::storeApiToken(otherToken);
+        DBHelper::instance().initForUser(otherUserId);
+    }
     SqliteDatabase& db() { return DBHelper::instance().database(); }
     qint64 count(const char* sql) { return db().queryValue(QString::fromUtf8(sql)).integer().value_or(-1); }
     std::optional<QString> marker() { return platform.preferences().getString(ProductService::kMarkerKey); }
-    QString documents() { return platform.root() + "/documents"; }
+    QString pictures() { return picture_folder::path(); }
 
     BackofficeServer& server = BackofficeEnvironment::server();
     TestPlatform platform;
@@ -102,8 +118,8 @@ TEST(CatalogueDownloadTest, FullThenIncrementalDownloadWithDeletionsAndImagesFet
     EXPECT_EQ(prefs.getString("company_name"), "Snack-Bar Le Baobab Doré");
     EXPECT_EQ(prefs.getString("company_address"), "12, avenue du Commerce, Gombe, Kinshasa");
     EXPECT_EQ(prefs.getString("phone"), "+243 810 000 001");
-    EXPECT_EQ(prefs.getString("company_logo"), d.documents() + "/logo-baobab-dore.png");
-    EXPECT_TRUE(QFile::exists(d.documents() + "/logo-baobab-dore.png"));
+    EXPECT_EQ(prefs.getString("company_logo"), d.pictures() + "/logo-baobab-dore.png");
+    EXPECT_TRUE(QFile::exists(d.pictures() + "/logo-baobab-dore.png"));
     EXPECT_EQ(prefs.getBool("tva_enabled"), true);
     EXPECT_EQ(prefs.getDouble("tva_rate"), 16.0);
     EXPECT_EQ(prefs.getString("mode_activite"), "automatique");
@@ -121,7 +137,7 @@ TEST(CatalogueDownloadTest, FullThenIncrementalDownloadWithDeletionsAndImagesFet
             ++withImage;
             ASSERT_TRUE(p.localImage) << p.nom.toStdString();
             EXPECT_TRUE(QFile::exists(*p.localImage));
-            EXPECT_TRUE(p.localImage->startsWith(d.documents() + "/"));
+            EXPECT_TRUE(p.localImage->startsWith(d.pictures() + "/"));
         } else {
             EXPECT_FALSE(p.localImage);
         }
@@ -158,6 +174,47 @@ TEST(CatalogueDownloadTest, FullThenIncrementalDownloadWithDeletionsAndImagesFet
     // The token reached neither log.
     EXPECT_FALSE(console.contains(d.token));
     EXPECT_FALSE(DebugLogService::getLogs().join("\n").contains(d.token));
+}
+
+// Another merchant signs in while the download waits: nothing of the first merchant may land in the
+// second one's database or preferences (its marker would then skip older products for good).
+TEST(CatalogueDownloadTest, ASessionChangeDuringTheDownloadWritesNothingIntoTheNextMerchantsFiles)
+{
+    struct Case {
+        const char* name;
+        json slowFault;
+        std::function<bool(Download&)> momentToSwitch;
+    };
+    const Case cases[] = {
+        {"while the catalogue request waits",
+         {{"kind", "slow"}, {"seconds", 0.4}, {"endpoint", "get_products_plivane.php"}, {"count", 1}},
+         [](Download&) { return true; }},
+        {"while the product pictures download",
+         {{"kind", "slow"}, {"seconds", 0.4}, {"endpoint", ".png"}, {"count", 7}},
+         [](Download& d) { return d.platform.preferences().contains("company_logo"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Download d;
+        d.server.addFault(c.slowFault);
+        bool switched = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (switched || !c.momentToSwitch(d))
+                return;
+            switched = true;
+            d.signInAsAnotherMerchant();
+        });
+        poll.start(5);
+
+        EXPECT_EQ(d.sync(), "Session changée pendant l'opération.");
+        ASSERT_TRUE(switched);
+        PreferencesStore& prefs = d.platform.preferences();
+        EXPECT_EQ(prefs.keys(), QStringList({"api_token", "user_id"})) << prefs.keys().join(", ").toStdString();
+        EXPECT_EQ(d.count("SELECT COUNT(*) FROM produits"), 0);
+        EXPECT_EQ(d.count("SELECT COUNT(*) FROM parametres_devise"), 0);
+        EXPECT_EQ(d.count("SELECT COUNT(*) FROM parametres_activite"), 0);
+    }
 }
 
 TEST(CatalogueDownloadTest, TheMarkerStaysWhenAProductWriteFails)
@@ -198,7 +255,27 @@ TEST(CatalogueDownloadTest, AnInvalidSessionEmptiesTheWholePreferencesStore)
 
         EXPECT_EQ(d.sync(), "Session invalide");
         EXPECT_EQ(prefs.keys(), QStringList());
+        EXPECT_EQ(LoginPageState().message(), "Session invalide, reconnectez-vous.")
+            << "the sign-in screen that follows says why";
     }
+}
+
+// A token kept in a form this machine cannot open (another Windows user, a lost key) is a session that
+// cannot be used: it ends like a refused one, the table orders kept, and the sign-in screen says so.
+TEST(CatalogueDownloadTest, AnUnreadableTokenEndsTheSessionAndTheSignInScreenSaysWhy)
+{
+    Download d;
+    PreferencesStore& prefs = d.platform.preferences();
+    prefs.setString("table_drafts_1", "[{\"table\": 4}]");
+    prefs.setString("company_name", "Snack");
+    prefs.setString(session::kApiTokenKey, SecretProtection::kMarker + "secretbox:AAAA");
+    d.server.admin("DELETE", "/__admin/requests");
+
+    EXPECT_EQ(d.sync(), "Session invalide");
+    EXPECT_EQ(prefs.keys(), QStringList({"table_drafts_1"}));
+    EXPECT_TRUE(d.server.requests("get_products_plivane.php").empty()) << "no request without a token";
+    EXPECT_EQ(LoginPageState().message(), "Session invalide, reconnectez-vous.");
+    EXPECT_EQ(LoginPageState().message(), std::nullopt) << "said once";
 }
 
 TEST(CatalogueDownloadTest, EachFailureHasItsTextAndKeepsTheMarker)
@@ -303,7 +380,7 @@ TEST(CatalogueDownloadTest, OnlyAWhole2xxAnswerBecomesACachedImage)
 {
     Download d;
     const QString path = QStringLiteral("uploads/products/cafe-noir-1.png");
-    const QString local = d.documents() + "/cafe-noir-1.png";
+    const QString local = d.pictures() + "/cafe-noir-1.png";
     struct Case {
         const char* name;
         json fault;
@@ -312,7 +389,10 @@ TEST(CatalogueDownloadTest, OnlyAWhole2xxAnswerBecomesACachedImage)
     const Case failures[] = {
         {"not found", {{"kind", "status"}, {"http_status", 404}}, "DOWNLOAD FAILED (" + path + "): code 404"},
         {"server error", {{"kind", "status"}, {"http_status", 503}}, "DOWNLOAD FAILED (" + path + "): code 503"},
-        {"dropped connection", {{"kind", "drop"}}, "DOWNLOAD FAILED (" + path + "): "},
+        {"captive portal page", {{"kind", "canned"}, {"http_status", 200}, {"content_type", "text/html"},
+                                 {"body", "<html><body>Connectez-vous au Wi-Fi</body></html>"}},
+         "DOWNLOAD FAILED (" + path + "): code 200"},
+        {"dropped connection", {{"kind", "drop"}}, "ERREUR DOWNLOAD (" + path + "): "},
     };
     for (const Case& c : failures) {
         SCOPED_TRACE(c.name);
@@ -323,9 +403,16 @@ TEST(CatalogueDownloadTest, OnlyAWhole2xxAnswerBecomesACachedImage)
         EXPECT_EQ(awaitTask(ProductService::downloadImage(path)), std::nullopt);
         const QString console = QString::fromStdString(::testing::internal::GetCapturedStdout());
         EXPECT_TRUE(console.startsWith(c.consoleLine)) << console.toStdString();
-        EXPECT_EQ(QDir(d.documents()).entryList(QDir::Files), QStringList()) << "no file, not even a partial one";
+        EXPECT_EQ(QDir(d.pictures()).entryList(QDir::Files), QStringList()) << "no file, not even a partial one";
         d.server.admin("DELETE", "/__admin/faults");
     }
+    {
+        // A full disk cuts the picture short: the cut file is never renamed into place (a cached picture
+        // is never fetched again).
+        FileSizeLimit fullDisk(16);
+        EXPECT_EQ(awaitTask(ProductService::downloadImage(path)), std::nullopt);
+    }
+    EXPECT_EQ(QDir(d.pictures()).entryList(QDir::Files), QStringList()) << "a full disk leaves no cut picture";
 
     EXPECT_EQ(awaitTask(ProductService::downloadImage(path)), local);
     EXPECT_TRUE(contentsOf(local).startsWith("\x89PNG"));
@@ -337,7 +424,7 @@ TEST(CatalogueDownloadTest, OnlyAWhole2xxAnswerBecomesACachedImage)
 TEST(CatalogueDownloadTest, ImageFileNamesComeFromTheLastPathSegment)
 {
     TestPlatform platform;
-    const QString documents = platform.root() + "/documents/";
+    const QString documents = picture_folder::path() + "/";
     const std::pair<QString, std::optional<QString>> cases[] = {
         {"uploads/products/a.png", documents + "a.png"},
         {"uploads\\products\\b.png", documents + "b.png"},
@@ -350,6 +437,15 @@ TEST(CatalogueDownloadTest, ImageFileNamesComeFromTheLastPathSegment)
     };
     for (const auto& [serverPath, local] : cases)
         EXPECT_EQ(ProductService::localImagePath(serverPath), local) << serverPath.toStdString();
+}
+
+TEST(CaissierDownloadTest, ASessionChangeDuringTheRequestLeavesTheNextMerchantsListAlone)
+{
+    Download d;
+    d.server.addFault({{"kind", "slow"}, {"seconds", 0.4}, {"endpoint", "get_caissiers_plivane.php"}, {"count", 1}});
+    QTimer::singleShot(50, [&] { d.signInAsAnotherMerchant(); });
+    EXPECT_FALSE(awaitTask(CaissierService::syncCaissiers(1)).replaced);
+    EXPECT_EQ(d.count("SELECT COUNT(*) FROM caissiers"), 0) << "the demo merchant's cashiers in the other's database";
 }
 
 TEST(CaissierDownloadTest, ReplacesTheListOrLeavesItAsItWas)

@@ -2,6 +2,7 @@
 
 #include "database/db_helper.h"
 #include "main.h"
+#include "platform/session.h"
 #include "pos/pos_home_page.h"
 #include "providers/cart_provider.h"
 #include "services/debug_log_service.h"
@@ -107,6 +108,32 @@ TEST(AuthCheckerTest, RootRouteShowsANewGateWhichFindsNoSession)
     EXPECT_TRUE(qobject_cast<AuthChecker*>(app.navigation().top()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<LoginPage*>(app.navigation().top()) != nullptr; }, 2000));
     EXPECT_EQ(app.navigation().depth(), 1);
+}
+
+// The till ends a session the back office refused; the sign-in screen that comes next says why
+// instead of appearing without a word.
+TEST(AuthCheckerTest, TheWindowIsTitledAndAnEndedSessionIsExplainedOnTheSignInScreen)
+{
+    TestPlatform platform;
+    platform.connectivity().set(Connectivity::None);
+    platform.preferences().setInt("user_id", 8);
+    platform.preferences().setString("api_token", "t");
+    QWidget window;
+    auto* app = new MyApp(&window);
+    EXPECT_EQ(window.windowTitle(), "Brindovel POS");
+    window.resize(1280, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<POSHomePage*>(app->navigation().top()) != nullptr; }, 2000));
+
+    platform.preferences().clear();
+    session::noteEnded(session::kInvalidSessionNotice);
+    app->navigation().resetToRoot();
+    LoginPage* signIn = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (signIn = qobject_cast<LoginPage*>(app->navigation().top())) != nullptr; }, 2000));
+    auto* message = signIn->findChild<QLabel*>("loginMessageText");
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), "Session invalide, reconnectez-vous.");
 }
 
 TEST(AuthCheckerTest, CartHolderIsOneSharedObjectMadeOnFirstRequest)

@@ -6,6 +6,8 @@
 #include "support/test_platform.h"
 #include "support/test_ui.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -69,4 +71,24 @@ TEST(DebugLogPageTest, CopyPutsTheNewestEntryFirstThenClearEmptiesWithoutAsking)
     EXPECT_TRUE(DebugLogService::getLogs().isEmpty());
     EXPECT_TRUE(screen.emptyText()->isVisible());
     EXPECT_FALSE(screen.clear()->isEnabled());
+}
+
+// Clearing writes the preferences; a disk that refuses must end as a message, not as an exception
+// thrown out of the button's slot (which ends the process).
+TEST(DebugLogPageTest, AClearTheDiskRefusesIsReportedAndTheScreenStays)
+{
+    TestPlatform platform;
+    DebugLogService::log("à garder");
+    Screen screen;
+    ASSERT_TRUE(screen.clear()->isEnabled());
+    // From now on the preferences file cannot be replaced: a folder stands where it should be.
+    QFile::remove(platform.preferencesPath());
+    QDir().mkpath(platform.preferencesPath());
+
+    ::testing::internal::CaptureStdout();
+    QTest::mouseClick(screen.clear(), Qt::LeftButton);
+    const QString console = QString::fromStdString(::testing::internal::GetCapturedStdout());
+    EXPECT_EQ(screen.ui.messages.lastText(), "Impossible d'enregistrer les préférences de l'application.");
+    EXPECT_TRUE(console.contains("❌ Vidage du journal : Impossible d'enregistrer les préférences")) << console.toStdString();
+    EXPECT_EQ(DebugLogService::getLogs().size(), 1) << "nothing was cleared";
 }

@@ -23,7 +23,7 @@ Json bodyOf(const HttpRequest& request)
 {
     if (request.body.trimmed().isEmpty())
         return Json::object();
-    return Json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr, false);
+    return parseBody(request.body);
 }
 
 std::optional<qint64> merchantNamed(Backoffice& backoffice, const Json& body, const HttpRequest& request)

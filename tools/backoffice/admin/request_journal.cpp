@@ -1,5 +1,7 @@
 #include "admin/request_journal.h"
 
+#include "api/json_reading.h"
+
 #include <QStringDecoder>
 
 namespace {
@@ -36,7 +38,7 @@ Json entryJson(qint64 sequence, const QString& receivedAt, const HttpRequest& re
                   {"headers", std::move(headers)},
                   {"body", str(bodyText(request.body))},
                   {"body_base64", str(request.body.toBase64())}};
-    Json parsed = Json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr, false);
+    Json parsed = json_reading::parseBody(request.body);
     entry["body_json"] = parsed.is_discarded() ? Json() : std::move(parsed);
     return entry;
 }

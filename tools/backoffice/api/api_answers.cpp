@@ -26,7 +26,7 @@ HttpResponse unauthorizedAnswer()
 
 std::optional<Json> jsonObjectBody(const HttpRequest& request)
 {
-    Json body = Json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr, false);
+    Json body = json_reading::parseBody(request.body);
     if (!body.is_object())
         return std::nullopt;
     return body;

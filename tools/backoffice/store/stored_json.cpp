@@ -1,5 +1,7 @@
 #include "store/stored_json.h"
 
+#include "api/json_reading.h"
+
 QString storedJsonText(const Json& value)
 {
     return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -7,5 +9,5 @@ QString storedJsonText(const Json& value)
 
 Json parseStoredJson(const SqlValue& value)
 {
-    return Json::parse(value.text().value_or(QStringLiteral("null")).toStdString(), nullptr, false);
+    return json_reading::parseBody(value.text().value_or(QStringLiteral("null")).toUtf8());
 }

@@ -42,6 +42,18 @@ TEST_F(AdminTest, TheJournalHoldsExactlyWhatWasSent)
     EXPECT_TRUE(admin("GET", QStringLiteral("/__admin/requests"))["requests"].empty());
 }
 
+// A body nested a hundred thousand deep once killed the server when the journal was read back.
+TEST_F(AdminTest, ADeeplyNestedBodyIsJournalledWithoutItsParsedForm)
+{
+    admin("DELETE", QStringLiteral("/__admin/requests"));
+    const QByteArray deep = "{\"data\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
+    http().post(QStringLiteral("/api/sync_sales.php"), deep, "application/json", withToken());
+    const Json requests = admin("GET", QStringLiteral("/__admin/requests?path=sync_sales.php"))["requests"];
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0]["body_json"].is_null());
+    EXPECT_EQ(requests[0]["body"].get<std::string>().size(), static_cast<size_t>(deep.size()));
+}
+
 TEST_F(AdminTest, ResetBringsBackTheSeedAndEndsEverySession)
 {
     const Json sale = saleEntry({});

@@ -4,12 +4,12 @@
 #include "screens/auth/auth_checher_state.h"
 #include "screens/auth/login_page.h"
 #include "ui/progress_spinner.h"
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 #include "ui/ui_services.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 AuthChecker::AuthChecker(QWidget* parent)
@@ -28,7 +28,7 @@ AuthChecker::AuthChecker(QWidget* parent)
     retry_->setObjectName(QStringLiteral("gateRetry"));
     retry_->setText(QStringLiteral("Réessayer"));
     retry_->hide();
-    connect(retry_, &QPushButton::clicked, this, &AuthChecker::decide);
+    ui::connectSafely(retry_, &QPushButton::clicked, this, QStringLiteral("Ouverture de la session"), [this] { decide(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();
@@ -39,7 +39,7 @@ AuthChecker::AuthChecker(QWidget* parent)
     layout->addStretch();
 
     // Decided once the gate is on screen; the timer does not fire if the gate is gone by then.
-    QTimer::singleShot(0, this, &AuthChecker::decide);
+    ui::callSafelyLater(this, QStringLiteral("Ouverture de la session"), [this] { decide(); });
 }
 
 void AuthChecker::decide()

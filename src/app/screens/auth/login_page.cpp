@@ -7,6 +7,7 @@
 #include "ui/icon_text_field.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 #include "ui/ui_services.h"
 
@@ -40,13 +41,21 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent), state_(new LoginPageSta
                                  "stop:0 %1, stop:0.55 %2, stop:1 %3); }")
                       .arg(theme::navy.name(), theme::navyRaised.name(), theme::blue.name()));
 
+    // The card sits in a row of its own: the row gives it its fixed width before asking its height, so
+    // a message that wraps onto more lines grows the card instead of being squeezed into one line's room.
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(buildCard());
+    row->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();
-    layout->addWidget(buildCard(), 0, Qt::AlignHCenter);
+    layout->addLayout(row);
     layout->addStretch();
 
     connect(state_, &LoginPageState::changed, this, &LoginPage::render);
     connect(state_, &LoginPageState::tillRequested, this, &LoginPage::openTill);
+    // After a failed attempt the cashier types the password again.
+    connect(state_, &LoginPageState::attemptFailed, password_, [this] { password_->setFocus(); });
     render();
 }
 
@@ -58,8 +67,9 @@ QWidget* LoginPage::buildCard()
     card->setStyleSheet(QStringLiteral(
         "#loginCard { background: rgba(6, 26, 51, 0.88); border: 1px solid rgba(255,255,255,0.10); border-radius: 16px; }"
         "#loginMessage { background: rgba(198, 40, 40, 0.18); border: 1px solid %1; border-radius: 8px; }"
-        "#loginMessageText { color: #FFCDD2; }")
-                            .arg(theme::danger.name()));
+        "#loginMessageText { color: #FFCDD2; }"
+        "#debugLogLink { color: %2; }")
+                            .arg(theme::danger.name(), theme::link.name()));
 
     auto* title = new QLabel(QStringLiteral("Connexion"));
     title->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: bold;"));
@@ -84,9 +94,15 @@ QWidget* LoginPage::buildCard()
     email_ = emailBox->edit();
     password_ = passwordBox->edit();
     passwordToggle_ = passwordBox->addTrailingButton(QStringLiteral("passwordToggle"));
-    connect(email_, &QLineEdit::textChanged, state_, &LoginPageState::setEmail);
-    connect(password_, &QLineEdit::textChanged, state_, &LoginPageState::setPassword);
-    connect(passwordToggle_, &QToolButton::clicked, state_, &LoginPageState::togglePasswordVisibility);
+    ui::connectSafely(email_, &QLineEdit::textChanged, state_, QStringLiteral("Saisie de l'e-mail"),
+                      [this](const QString& text) { state_->setEmail(text); });
+    ui::connectSafely(password_, &QLineEdit::textChanged, state_, QStringLiteral("Saisie du mot de passe"),
+                      [this](const QString& text) { state_->setPassword(text); });
+    ui::connectSafely(passwordToggle_, &QToolButton::clicked, state_, QStringLiteral("Affichage du mot de passe"),
+                      [this] { state_->togglePasswordVisibility(); });
+    // Enter signs in from either field, as the button does.
+    ui::connectSafely(email_, &QLineEdit::returnPressed, this, QStringLiteral("Connexion"), [this] { submit(); });
+    ui::connectSafely(password_, &QLineEdit::returnPressed, this, QStringLiteral("Connexion"), [this] { submit(); });
 
     loginButton_ = new QPushButton(QStringLiteral("Se connecter"));
     loginButton_->setObjectName(QStringLiteral("loginButton"));
@@ -96,14 +112,16 @@ QWidget* LoginPage::buildCard()
     auto* spinnerLayout = new QHBoxLayout(loginButton_);
     spinnerLayout->setContentsMargins(0, 0, 0, 0);
     spinnerLayout->addWidget(spinner_, 0, Qt::AlignCenter);
-    connect(loginButton_, &QPushButton::clicked, this, [this] { state_->handleLogin(); });
+    loginButton_->setAutoDefault(true);
+    ui::connectSafely(loginButton_, &QPushButton::clicked, this, QStringLiteral("Connexion"), [this] { submit(); });
 
-    auto* logLink = new QPushButton(icons::icon(QStringLiteral("bug_report"), theme::sky, 18),
+    auto* logLink = new QPushButton(icons::icon(QStringLiteral("bug_report"), theme::link, 18),
                                     QStringLiteral("Journal de diagnostic"));
     logLink->setObjectName(QStringLiteral("debugLogLink"));
     logLink->setProperty("flat", true);
     logLink->setCursor(Qt::PointingHandCursor);
-    connect(logLink, &QPushButton::clicked, this, [] { ui::navigator().push(new DebugLogPage); });
+    ui::connectSafely(logLink, &QPushButton::clicked, this, QStringLiteral("Ouverture du journal de diagnostic"),
+                      [] { ui::navigator().push(new DebugLogPage); });
 
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(28, 28, 28, 20);
@@ -139,6 +157,11 @@ void LoginPage::render()
     loginButton_->setEnabled(!loading);
     loginButton_->setText(loading ? QString() : QStringLiteral("Se connecter"));
     spinner_->setVisible(loading);
+}
+
+void LoginPage::submit()
+{
+    ui::startSafely(state_->handleLogin(), QStringLiteral("Connexion"));
 }
 
 void LoginPage::openTill()

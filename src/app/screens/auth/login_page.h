@@ -27,6 +27,7 @@ protected:
 private:
     QWidget* buildCard();
     void render();
+    void submit();
     void openTill();
 
     LoginPageState* state_;
