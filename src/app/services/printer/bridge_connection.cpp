@@ -124,8 +124,13 @@ void BridgeConnection::armDeadline()
         if (waiting_ != Wait::Linger) {
             waiting_ = Wait::Linger;
             lingerSince_.start();
+            lingerDropped_ = 0;
         }
-        socket_->skip(socket_->bytesAvailable());
+        lingerDropped_ += socket_->skip(socket_->bytesAvailable());
+        if (lingerDropped_ > limits_.lingerBytes) {
+            close();
+            return;
+        }
         const qint64 left = qint64(limits_.lingerTime.count()) - lingerSince_.elapsed();
         deadline_.start(int(qBound(qint64(0), left, kLingerQuietMs)));
         return;

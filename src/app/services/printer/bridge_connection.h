@@ -6,7 +6,8 @@
 // Time limits: a request must arrive whole within `requestTime` of its first byte (else 408 and
 // close); a connection waiting for its next request is closed after `idleTime`; after an answer given
 // before the client finished sending, the connection lingers while the client still sends (up to
-// `lingerTime`), dropping what comes, so that the client reads the answer before the connection goes.
+// `lingerTime` and `lingerBytes`), dropping what comes, so that the client reads the answer before the
+// connection goes; a client that keeps pouring bytes in is cut off once the byte allowance is spent.
 
 #include "services/printer/bridge_http_session.h"
 
@@ -25,6 +26,7 @@ struct BridgeLimits {
     std::chrono::milliseconds requestTime{10'000};
     std::chrono::milliseconds idleTime{5'000};
     std::chrono::milliseconds lingerTime{1'000};
+    qint64 lingerBytes = 4 * 1024 * 1024;
     int maxConnections = 32;
 };
 
@@ -67,6 +69,7 @@ private:
     Wait waiting_ = Wait::None;
     QElapsedTimer lastActivity_;
     QElapsedTimer lingerSince_;
+    qint64 lingerDropped_ = 0;
     QByteArray readBuffer_;
     bool pumping_ = false;
     bool pumpAgain_ = false;
