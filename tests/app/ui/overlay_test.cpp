@@ -107,7 +107,13 @@ TEST(ModalOverlayTest, OpenDialogHoldsTheKeyboardAndGivesItBackOnClose)
     overlay = openOverlay(ui);
     QTest::mouseClick(overlay, Qt::LeftButton, {}, overlay->mapFrom(till, behind->geometry().center()));
     ASSERT_TRUE(tapped.hasEnded());
+    EXPECT_FALSE(tapped.value().toBool()) << "a dismissed confirmation is a refusal";
     EXPECT_EQ(behindClicks, 0);
+
+    Awaiting escaped(ui.dialogs.confirm({"Vider le panier ?", "Les articles seront retirés."}));
+    QTest::keyClick(ui.focus(), Qt::Key_Escape);
+    ASSERT_TRUE(escaped.hasEnded());
+    EXPECT_FALSE(escaped.value().toBool());
 }
 
 TEST(ModalOverlayTest, ConfirmAnswersWithTheButtonChosen)

@@ -94,7 +94,6 @@ QCoro::Task<void> TilePictures::load(Request request)
     try {
         QByteArray bytes;
         if (request.source.kind == TilePictureSource::Kind::Network) {
-            // Named, not temporaries of the co_await expression: this compiler destroys those twice.
             const QUrl url = BackOfficeClient::siteUrl(request.source.path);
             QCoro::Task<BackOfficeReply> fetching = platform::backOffice().fetch(url);
             const BackOfficeReply reply = co_await std::move(fetching);
@@ -106,6 +105,8 @@ QCoro::Task<void> TilePictures::load(Request request)
         }
         const QString path = request.source.path;
         const QSize size = request.physicalSize;
+        // The job is started in its own statement: GCC 12 destroys a capturing lambda written inside a
+        // co_await expression twice, which released the product's path while the catalogue still held it.
         QFuture<QImage> decoding = QtConcurrent::run([path, bytes, size] { return decodeToFill(path, bytes, size); });
         QImage image = co_await decoding;
         if (!self)
