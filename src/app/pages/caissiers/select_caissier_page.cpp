@@ -93,7 +93,12 @@ SelectCaissierPage::SelectCaissierPage(bool canClose, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 0);
     layout->addLayout(topRow);
-    layout->addWidget(column, 1, Qt::AlignHCenter);
+    // The column takes the width up to its maximum, so that long names are not cut on a wide window.
+    auto* centreRow = new QHBoxLayout;
+    centreRow->addStretch(1);
+    centreRow->addWidget(column, 100);
+    centreRow->addStretch(1);
+    layout->addLayout(centreRow, 1);
 
     connect(state_, &SelectCaissierPageState::changed, this, &SelectCaissierPage::render);
     connect(state_, &SelectCaissierPageState::finished, this, [this](bool chosen) { ui::navigator().finish(this, chosen); });
