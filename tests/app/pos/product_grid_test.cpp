@@ -11,6 +11,8 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -198,6 +200,60 @@ TEST(ProductGridViewTest, TapOnATileGivesItsProductAndNoProductShowsTheEmptyStat
     grid.model()->setVisibleRows({});
     EXPECT_TRUE(grid.showsEmptyState());
     EXPECT_TRUE(grid.findChild<QWidget*>("productGridEmpty")->isVisible());
+}
+
+namespace {
+
+// Records the regions the viewport repaints.
+struct PaintRecorder : QObject {
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion painted;
+};
+
+} // namespace
+
+TEST(ProductGridViewTest, ArrivingPictureRepaintsOnlyTheTilesShowingIt)
+{
+    auto products = std::make_shared<std::vector<ProductModel>>();
+    for (int i = 0; i < 40; ++i) {
+        ProductModel p = product(i + 1, QStringLiteral("Produit %1").arg(i + 1));
+        p.image = QStringLiteral("uploads/%1.png").arg(i % 3 == 0 ? "cola" : "fanta");
+        products->push_back(p);
+    }
+    ProductGrid grid;
+    grid.resize(480, 800);
+    grid.model()->setCatalogue(products);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QTest::qWait(20);
+    ProductGridView* view = grid.view();
+    const auto [first, last] = view->visibleRows();
+    ASSERT_EQ(first, 0);
+    ASSERT_LT(last, 12) << "the test needs tiles out of sight";
+
+    PaintRecorder recorder;
+    view->viewport()->installEventFilter(&recorder);
+    const QString colaKey = TilePictures::keyOf({TilePictureSource::Kind::Network, "uploads/cola.png"},
+                                                view->tileDelegate()->pictureRect().size(),
+                                                view->viewport()->devicePixelRatioF());
+    emit grid.pictures()->pictureReady(colaKey);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.painted.isEmpty(); }, 1000));
+    QRegion expected;
+    for (int row = first; row <= last; ++row) {
+        if (row % 3 == 0)
+            expected += view->visualRect(grid.model()->index(row));
+    }
+    EXPECT_EQ(recorder.painted, expected);
+
+    recorder.painted = {};
+    emit grid.pictures()->pictureReady(QStringLiteral("n|1x1@1|uploads/ailleurs.png"));
+    QTest::qWait(20);
+    EXPECT_TRUE(recorder.painted.isEmpty()) << "a picture no tile in sight shows repaints nothing";
 }
 
 TEST(TilePicturesTest, PicturesAreDecodedAtTileSizeOffTheEventLoopAndFailuresAreRemembered)
