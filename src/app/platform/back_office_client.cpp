@@ -157,10 +157,10 @@ QCoro::Task<BackOfficeReply> BackOfficeClient::send(BackOfficeRequest request)
     co_return co_await perform(url, std::move(request), limit);
 }
 
-QCoro::Task<BackOfficeReply> BackOfficeClient::fetch(QUrl url)
+QCoro::Task<BackOfficeReply> BackOfficeClient::fetch(QUrl url, std::optional<std::chrono::milliseconds> limit)
 {
     BackOfficeRequest request;
-    co_return co_await perform(std::move(url), std::move(request), std::nullopt);
+    co_return co_await perform(std::move(url), std::move(request), limit);
 }
 
 QCoro::Task<BackOfficeReply> BackOfficeClient::perform(QUrl url, BackOfficeRequest request,

@@ -43,7 +43,8 @@ ProductGridModel::Catalogue catalogueOf(int count)
     return products;
 }
 
-// A one-page HTTP server on 127.0.0.1 that answers every GET of `path` with `body`, anything else 404.
+// A one-page HTTP server on 127.0.0.1 that answers every GET of `path` with `body`, anything under
+// "uploads/silent" never, anything else 404.
 class PictureServer {
 public:
     PictureServer(QString path, QByteArray body) : path_(std::move(path)), body_(std::move(body))
@@ -63,7 +64,7 @@ private:
     void answer(QTcpSocket* socket)
     {
         const QByteArray request = socket->readAll();
-        if (!request.contains("\r\n\r\n"))
+        if (!request.contains("\r\n\r\n") || request.startsWith("GET /uploads/silent"))
             return;
         ++requests;
         const bool found = request.startsWith("GET /" + path_.toUtf8() + " ");
@@ -283,10 +284,12 @@ TEST(TilePicturesTest, PicturesAreDecodedAtTileSizeOffTheEventLoopAndFailuresAre
         {"server picture", {TilePictureSource::Kind::Network, "uploads/cola.png"}, TilePictures::State::Ready, Qt::blue},
         {"undecodable file", {TilePictureSource::Kind::LocalFile, broken}, TilePictures::State::Failed, {}},
         {"missing on the server", {TilePictureSource::Kind::Network, "uploads/absent.png"}, TilePictures::State::Failed, {}},
+        {"server that never answers", {TilePictureSource::Kind::Network, "uploads/silent.png"}, TilePictures::State::Failed, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TilePictures pictures;
+        pictures.setFetchLimit(std::chrono::milliseconds(300));
         QSignalSpy ready(&pictures, &TilePictures::pictureReady);
         const QSize area(160, 137);
         EXPECT_EQ(pictures.lookup(c.source, area, 1.5).state, TilePictures::State::Loading);

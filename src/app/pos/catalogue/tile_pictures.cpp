@@ -95,7 +95,7 @@ QCoro::Task<void> TilePictures::load(Request request)
         QByteArray bytes;
         if (request.source.kind == TilePictureSource::Kind::Network) {
             const QUrl url = BackOfficeClient::siteUrl(request.source.path);
-            QCoro::Task<BackOfficeReply> fetching = platform::backOffice().fetch(url);
+            QCoro::Task<BackOfficeReply> fetching = platform::backOffice().fetch(url, fetchLimit_);
             const BackOfficeReply reply = co_await std::move(fetching);
             if (!self)
                 co_return;

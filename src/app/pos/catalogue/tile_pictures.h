@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QSet>
 
+#include <chrono>
 #include <deque>
 
 class TilePictures : public QObject {
@@ -30,12 +31,15 @@ public:
     static constexpr int kMaxWaiting = 48;
     static constexpr int kMaxRunning = 3;
     static constexpr qint64 kMaxDownloadBytes = 8 * 1024 * 1024;
+    // A server that stops answering must not hold a loading slot for ever: no more pictures would load.
+    static constexpr std::chrono::milliseconds kDefaultFetchLimit{15'000};
 
     explicit TilePictures(QObject* parent = nullptr);
 
     // The picture of `source` for an area of `logicalSize` at `ratio`; starts loading it when missing.
     Lookup lookup(const TilePictureSource& source, QSize logicalSize, qreal ratio);
     static QString keyOf(const TilePictureSource& source, QSize logicalSize, qreal ratio);
+    void setFetchLimit(std::chrono::milliseconds limit) { fetchLimit_ = limit; }
 
     // Decodes `bytes` (or the file at `path` when bytes are empty) to fill `physicalSize`, cropped to
     // it, centred. A null image when it does not decode. Runs on any thread.
@@ -68,4 +72,5 @@ private:
     std::deque<Request> waiting_;
     QSet<QString> pending_; // waiting or running
     int running_ = 0;
+    std::chrono::milliseconds fetchLimit_ = kDefaultFetchLimit;
 };
