@@ -164,11 +164,11 @@ QCoro::Task<BackOfficeReply> BackOfficeClient::send(BackOfficeRequest request)
     co_return co_await perform(url, std::move(request), limit, maxAnswerBytes);
 }
 
-QCoro::Task<BackOfficeReply> BackOfficeClient::fetch(QUrl url)
+QCoro::Task<BackOfficeReply> BackOfficeClient::fetch(QUrl url, std::optional<std::chrono::milliseconds> limit)
 {
     BackOfficeRequest request;
     const qint64 maxAnswerBytes = limits_.pictureBytes;
-    co_return co_await perform(std::move(url), std::move(request), std::nullopt, maxAnswerBytes);
+    co_return co_await perform(std::move(url), std::move(request), limit, maxAnswerBytes);
 }
 
 QCoro::Task<BackOfficeReply> BackOfficeClient::perform(QUrl url, BackOfficeRequest request,

@@ -132,8 +132,8 @@ public:
 
     // One API request with the endpoint's time limit.
     QCoro::Task<BackOfficeReply> send(BackOfficeRequest request);
-    // A plain GET of `url` without token or limit (images).
-    QCoro::Task<BackOfficeReply> fetch(QUrl url);
+    // A plain GET of `url` without token (images), within `limit` when one is given.
+    QCoro::Task<BackOfficeReply> fetch(QUrl url, std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
 private:
     QCoro::Task<BackOfficeReply> perform(QUrl url, BackOfficeRequest request,
