@@ -160,6 +160,7 @@ signals:
 
 private:
     QCoro::Task<void> startUp();
+    QCoro::Task<void> paySequence();
     void listenConnectivity();
     void setOnline(bool online);
     void readSettings();
