@@ -17,6 +17,7 @@
 #include "pos/product_catalogue.h"
 #include "pos/till_cart.h"
 #include "pos/till_money.h"
+#include "ui/message_host.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -162,6 +163,9 @@ private:
     QCoro::Task<void> startUp();
     QCoro::Task<void> paySequence();
     void listenConnectivity();
+    // A message bar of the till: dropped once the till screen is gone.
+    void showBar(SnackBarRequest request);
+    void showBar(const QString& text, const QColor& background);
     void setOnline(bool online);
     void readSettings();
     std::optional<QString> openActivityForSale();
