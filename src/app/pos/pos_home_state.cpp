@@ -27,6 +27,22 @@ QString errorText(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
+// The merchant signed in when a wait began: a sign-out, and a sign-in as another merchant, can happen
+// during any download, and what follows must not read or clear the other merchant's data.
+struct SessionMark {
+    std::optional<qint64> userId = platform::preferences().getInt(session::kUserIdKey);
+    std::optional<QString> token = session::apiToken();
+
+    bool stillCurrent() const
+    {
+        if (SessionMark() == *this)
+            return true;
+        console::line(QStringLiteral("Caisse : la session a changé pendant le téléchargement, démarrage abandonné."));
+        return false;
+    }
+    bool operator==(const SessionMark&) const = default;
+};
+
 } // namespace
 
 POSHomePageState::POSHomePageState(TillScreens& screens, QObject* parent)
@@ -133,21 +149,25 @@ QCoro::Task<void> POSHomePageState::startUp()
     if (isOnline_) {
         preferences.setString(till_keys::kLastOnlineCheck, localIsoText(platform::clock().now()));
         const qint64 userId = *userId_;
+        const SessionMark started;
         try {
             co_await ProductService::syncProducts(userId);
-            if (!self)
+            if (!self || !started.stillCurrent())
                 co_return;
             co_await CaissierService::syncCaissiers(userId);
         } catch (const std::exception& error) {
             const QString text = errorText(error);
             console::line(QStringLiteral("Erreur sync produits: ") + text);
-            if (self && text.contains(QStringLiteral("Session invalide"))) {
+            if (!self)
+                co_return;
+            // The download has already emptied the stored session: whoever was signed in, nobody is now.
+            if (text.contains(QStringLiteral("Session invalide"))) {
                 clearPrefsKeepingTableData(platform::preferences());
                 ui::navigator().resetToRoot();
                 co_return;
             }
         }
-        if (!self)
+        if (!self || !started.stillCurrent())
             co_return;
     }
 
