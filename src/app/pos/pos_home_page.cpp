@@ -166,7 +166,12 @@ QCoro::Task<void> POSHomePage::openCartSheet()
     options.minHeight = kCartSheetMinimumHeight;
     options.owner = this;
     // The panel beside the grid of a wide till is lent to the sheet, and comes back when it closes.
-    co_await ui::dialogs().showBottomSheet(cartPanel_, options);
+    try {
+        co_await ui::dialogs().showBottomSheet(cartPanel_, options);
+    } catch (const std::exception& error) {
+        // Started from the bottom bar's tap, nobody awaits it.
+        console::line(QStringLiteral("❌ Panier non ouvert : ") + QString::fromUtf8(error.what()));
+    }
     if (!self)
         co_return;
     cartSheetOpen_ = false;

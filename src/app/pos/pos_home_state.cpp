@@ -247,5 +247,10 @@ QCoro::Task<void> POSHomePageState::lockCashRegister()
         showBar(QStringLiteral("Aucun caissier actif à verrouiller."), SnackBarRequest().background);
         co_return;
     }
-    co_await screens_.lockTill(*userId_, cashier->id, cashier->nom);
+    // Started from the title bar's button, nobody awaits it: whatever goes wrong ends here.
+    try {
+        co_await screens_.lockTill(*userId_, cashier->id, cashier->nom);
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Verrouillage de la caisse : ") + errorText(error));
+    }
 }
