@@ -71,6 +71,12 @@ public:
     // Replaces the merchant's cashier list with `caissiers` (a JSON list of objects with "id", "nom",
     // "pin_salt", "pin_hash", "actif"), all or nothing. Only "actif" = integer 1 or true is active.
     void replaceCaissiers(qint64 userId, const nlohmann::json& caissiers);
+    // The merchant's active cashiers (actif = 1), every column, by name.
+    SqlRows getActiveCaissiers(qint64 userId);
+    // The first active cashier of that exact name the store returns, or none.
+    std::optional<SqlRow> getCaissierByNom(qint64 userId, const QString& nom);
+    // Whether the merchant has at least one active cashier.
+    bool hasCaissiers(qint64 userId);
     // Validated upserts: InvalidArgument "Devise non prise en charge : <code>", "Le taux de change doit
     // être positif.", "Mode d’activité non pris en charge : <mode>". Without an update time, now.
     void saveCurrencySettings(const QString& currencyCode, const std::optional<QString>& updatedAt, qint64 userId,

@@ -176,6 +176,26 @@ void DBHelper::replaceCaissiers(qint64 userId, const nlohmann::json& caissiers)
     });
 }
 
+SqlRows DBHelper::getActiveCaissiers(qint64 userId)
+{
+    return database().query(QStringLiteral("SELECT * FROM caissiers WHERE user_id = ? AND actif = 1 ORDER BY nom ASC"),
+                            {userId});
+}
+
+std::optional<SqlRow> DBHelper::getCaissierByNom(qint64 userId, const QString& nom)
+{
+    SqlRows rows = database().query(
+        QStringLiteral("SELECT * FROM caissiers WHERE user_id = ? AND nom = ? AND actif = 1 LIMIT 1"), {userId, nom});
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front());
+}
+
+bool DBHelper::hasCaissiers(qint64 userId)
+{
+    return !database().query(QStringLiteral("SELECT id FROM caissiers WHERE user_id = ? AND actif = 1 LIMIT 1"), {userId}).empty();
+}
+
 void DBHelper::saveCurrencySettings(const QString& currencyCode, const std::optional<QString>& updatedAt,
                                     qint64 userId, double usdExchangeRate)
 {

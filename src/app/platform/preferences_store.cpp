@@ -109,6 +109,14 @@ void PreferencesStore::set(const QString& key, const PreferenceValue& value)
     commit(std::move(next));
 }
 
+void PreferencesStore::setAll(const std::vector<std::pair<QString, PreferenceValue>>& entries)
+{
+    Values next = values_;
+    for (const auto& [key, value] : entries)
+        next[key] = value;
+    commit(std::move(next));
+}
+
 void PreferencesStore::remove(const QString& key)
 {
     if (!contains(key))

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <variant>
+#include <vector>
 
 using PreferenceValue = std::variant<qint64, double, bool, QString, QStringList>;
 
@@ -40,6 +41,8 @@ public:
     void setString(const QString& key, const QString& value) { set(key, value); }
     void setStringList(const QString& key, const QStringList& value) { set(key, value); }
     void set(const QString& key, const PreferenceValue& value);
+    // Several keys in one change: all of them are written, or none.
+    void setAll(const std::vector<std::pair<QString, PreferenceValue>>& entries);
     void remove(const QString& key);
     void clear();
     // Removes every key for which `keep` is false, in one write: a crash keeps all or none of them.

@@ -4,6 +4,12 @@
 #include "platform/console.h"
 #include "platform/platform.h"
 #include "platform/session.h"
+#include "services/debug_log_service.h"
+
+#include <QCryptographicHash>
+
+const QString CaissierService::kActiveIdKey = QStringLiteral("active_caissier_id");
+const QString CaissierService::kActiveNameKey = QStringLiteral("active_caissier_nom");
 
 QCoro::Task<CaissierSyncResult> CaissierService::syncCaissiers(qint64 userId)
 {
@@ -38,3 +44,42 @@ QCoro::Task<CaissierSyncResult> CaissierService::syncCaissiers(qint64 userId)
     }
     co_return result;
 }
+
+SqlRows CaissierService::getCaissiers(qint64 userId) { return DBHelper::instance().getActiveCaissiers(userId); }
+
+std::optional<ActiveCaissier> CaissierService::getActiveCaissier()
+{
+    const std::optional<QString> id = platform::preferences().getString(kActiveIdKey);
+    const std::optional<QString> nom = platform::preferences().getString(kActiveNameKey);
+    if (!id || !nom)
+        return std::nullopt;
+    return ActiveCaissier{*id, *nom};
+}
+
+void CaissierService::setActiveCaissier(qint64 id, const QString& nom)
+{
+    platform::preferences().setAll({{kActiveIdKey, QString::number(id)}, {kActiveNameKey, nom}});
+    DebugLogService::log(QStringLiteral("👤 Caissier actif changé → %1 (id=%2)").arg(nom).arg(id));
+}
+
+QString CaissierService::pinDigest(const QString& code, const QString& salt)
+{
+    const QByteArray text = (code + QLatin1Char('|') + salt).toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
+}
+
+std::optional<SqlRow> CaissierService::verifyPin(const QString& nom, const QString& code, qint64 userId)
+{
+    std::optional<SqlRow> caissier = DBHelper::instance().getCaissierByNom(userId, nom);
+    if (!caissier)
+        return std::nullopt;
+    const std::optional<QString> salt = (*caissier)[QStringLiteral("pin_salt")].text();
+    const std::optional<QString> hash = (*caissier)[QStringLiteral("pin_hash")].text();
+    if (!salt || !hash)
+        return std::nullopt;
+    if (pinDigest(code, *salt) != *hash)
+        return std::nullopt;
+    return caissier;
+}
+
+bool CaissierService::isEnabled(qint64 userId) { return DBHelper::instance().hasCaissiers(userId); }

@@ -88,6 +88,19 @@ void drawGlyph(QPainter& painter, const QRect& rect, const QString& text, const 
     painter.restore();
 }
 
+// The glyph rasterised once at `physical` device pixels, for a screen at `ratio`.
+QPixmap devicePixmap(const QString& name, const QColor& color, QSize physical, qreal ratio, QIcon::Mode mode)
+{
+    QPixmap result(physical);
+    result.fill(Qt::transparent);
+    if (!physical.isEmpty()) {
+        QPainter painter(&result);
+        drawGlyph(painter, QRect(QPoint(0, 0), physical), glyph(name), color, mode);
+    }
+    result.setDevicePixelRatio(ratio);
+    return result;
+}
+
 class GlyphIconEngine final : public QIconEngine {
 public:
     GlyphIconEngine(QString name, QColor color) : name_(std::move(name)), text_(glyph(name_)), color_(color) {}
@@ -102,9 +115,10 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
 
+    // QIcon asks with the size in device pixels already multiplied by `scale`.
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
-        return icons::pixmap(name_, color_, size, scale, mode);
+        return devicePixmap(name_, color_, size, scale, mode);
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
@@ -128,17 +142,7 @@ QIcon icon(const QString& name, const QColor& color, int)
 
 QPixmap pixmap(const QString& name, const QColor& color, QSize logicalSize, qreal devicePixelRatio, QIcon::Mode mode)
 {
-    const QSize physical = (QSizeF(logicalSize) * devicePixelRatio).toSize();
-    QPixmap result(physical);
-    result.fill(Qt::transparent);
-    if (physical.isEmpty())
-        return result;
-    QPainter painter(&result);
-    // Drawn in physical pixels, so the glyph is rasterised once, at the ratio it is shown at.
-    drawGlyph(painter, QRect(QPoint(0, 0), physical), glyph(name), color, mode);
-    painter.end();
-    result.setDevicePixelRatio(devicePixelRatio);
-    return result;
+    return devicePixmap(name, color, (QSizeF(logicalSize) * devicePixelRatio).toSize(), devicePixelRatio, mode);
 }
 
 } // namespace icons

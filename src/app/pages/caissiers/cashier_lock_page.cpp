@@ -1,0 +1,125 @@
+#include "pages/caissiers/cashier_lock_page.h"
+
+#include "pages/caissiers/cashier_lock_page_state.h"
+#include "pages/caissiers/pin_keypad.h"
+#include "ui/icons.h"
+#include "ui/progress_spinner.h"
+#include "ui/theme.h"
+#include "ui/ui_services.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kLightRed(0xFF, 0x8A, 0x80);
+
+QLabel* line(const QString& objectName, const QString& text, int size, QFont::Weight weight = QFont::Normal)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setFont(theme::font(size, weight));
+    return label;
+}
+
+} // namespace
+
+CashierLockPage::CashierLockPage(qint64 userId, const QString& caissierId, const QString& caissierNom, QWidget* parent)
+    : QWidget(parent), state_(new CashierLockPageState(userId, caissierId, caissierNom, {}, this))
+{
+    build();
+}
+
+CashierLockPage::CashierLockPage(CashierLockPageState* state, QWidget* parent) : QWidget(parent), state_(state)
+{
+    state_->setParent(this);
+    build();
+}
+
+void CashierLockPage::build()
+{
+    setObjectName(QStringLiteral("cashierLockPage"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, theme::navy);
+    setPalette(background);
+
+    auto* lock = new QLabel;
+    lock->setPixmap(icons::icon(QStringLiteral("lock"), theme::textPrimary).pixmap(QSize(56, 56), devicePixelRatioF()));
+    lock->setAlignment(Qt::AlignCenter);
+    auto* title = line(QStringLiteral("lockTitle"), QStringLiteral("CAISSE VERROUILLÉE"), 26, QFont::Bold);
+    auto* reserved = line(QStringLiteral("lockReserved"), QStringLiteral("Cette caisse est réservée au caissier actif :"), 15);
+    reserved->setForegroundRole(QPalette::PlaceholderText);
+    auto* name = line(QStringLiteral("lockCaissierName"), state_->caissierNom(), 22, QFont::Medium);
+    QPalette highlighted = name->palette();
+    highlighted.setColor(QPalette::WindowText, theme::stockLow);
+    name->setPalette(highlighted);
+    auto* prompt = line(QStringLiteral("lockPrompt"), QStringLiteral("Entrez votre code PIN à 4 chiffres"), 15);
+
+    dots_ = new PinDots;
+    error_ = line(QStringLiteral("lockError"), QString(), 14);
+    QPalette errorColour = error_->palette();
+    errorColour.setColor(QPalette::WindowText, kLightRed);
+    error_->setPalette(errorColour);
+    auto* statusHolder = new QWidget;
+    statusHolder->setFixedHeight(44);
+    status_ = new QStackedLayout(statusHolder);
+    status_->addWidget(new QWidget);
+    status_->addWidget(error_);
+    auto* spinnerHolder = new QWidget;
+    auto* spinnerLayout = new QVBoxLayout(spinnerHolder);
+    spinnerLayout->setContentsMargins(0, 0, 0, 0);
+    spinnerLayout->addWidget(new ProgressSpinner(Qt::white, 28), 0, Qt::AlignCenter);
+    status_->addWidget(spinnerHolder);
+
+    auto* keypad = new PinKeypad;
+    connect(keypad, &PinKeypad::digitPressed, state_, &CashierLockPageState::addDigit);
+    connect(keypad, &PinKeypad::backspacePressed, state_, &CashierLockPageState::removeDigit);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(10);
+    column->addStretch();
+    column->addWidget(lock);
+    column->addWidget(title);
+    column->addSpacing(6);
+    column->addWidget(reserved);
+    column->addWidget(name);
+    column->addSpacing(10);
+    column->addWidget(prompt);
+    column->addWidget(dots_, 0, Qt::AlignHCenter);
+    column->addWidget(statusHolder);
+    column->addWidget(keypad, 0, Qt::AlignHCenter);
+    column->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addStretch();
+    layout->addLayout(column);
+    layout->addStretch();
+
+    connect(state_, &CashierLockPageState::changed, this, &CashierLockPage::render);
+    connect(state_, &CashierLockPageState::unlocked, this, [this] { ui::navigator().finish(this, true); });
+    render();
+}
+
+void CashierLockPage::render()
+{
+    dots_->setFilled(state_->digitCount());
+    error_->setText(state_->error());
+    status_->setCurrentIndex(state_->isBusy() ? 2 : (state_->error().isEmpty() ? 0 : 1));
+}
+
+void CashierLockPage::keyPressEvent(QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text.size() == 1 && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9'))
+        state_->addDigit(text[0]);
+    else if (event->key() == Qt::Key_Backspace)
+        state_->removeDigit();
+    else
+        QWidget::keyPressEvent(event);
+}

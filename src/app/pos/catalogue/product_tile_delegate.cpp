@@ -1,0 +1,160 @@
+#include "pos/catalogue/product_tile_delegate.h"
+
+#include "pos/catalogue/product_grid_model.h"
+#include "pos/catalogue/tile_pictures.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int kRadius = 14;
+constexpr int kPadding = 10;
+constexpr int kBottomHeight = 92;  // name, price and stock lines under the picture
+constexpr int kPlusSide = 26;
+constexpr int kBadgeSide = 26;
+
+} // namespace
+
+ProductTileDelegate::ProductTileDelegate(const ProductGridModel* model, TilePictures* pictures, QObject* parent)
+    : QStyledItemDelegate(parent), model_(model), pictures_(pictures), nameFont_(theme::font(14, QFont::Medium)),
+      priceFont_(theme::font(15, QFont::Bold)), smallFont_(theme::font(12)), badgeFont_(theme::font(12, QFont::Bold))
+{
+}
+
+QRect ProductTileDelegate::pictureRect() const
+{
+    return QRect(0, 0, tile_.width(), std::max(tile_.height() - kBottomHeight, 0));
+}
+
+QSize ProductTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return cellSize(); }
+
+const QPixmap& ProductTileDelegate::icon(const QString& name, const QColor& color, int size, qreal ratio) const
+{
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(name, color.name(QColor::HexArgb)).arg(size).arg(ratio);
+    auto it = iconCache_.find(key);
+    if (it == iconCache_.end())
+        it = iconCache_.insert(key, icons::pixmap(name, color, QSize(size, size), ratio));
+    return it.value();
+}
+
+void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (!index.isValid() || index.row() >= model_->rowCount())
+        return;
+    const int row = index.row();
+    const ProductModel& product = model_->productAt(row);
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QRect tile(option.rect.topLeft(), tile_);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(tile), kRadius, kRadius);
+    painter->fillPath(shape, theme::tileSurface);
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(theme::focusRing, 2));
+        painter->drawPath(shape);
+    }
+
+    // The picture, clipped to the tile's rounded top.
+    const QRect picture = pictureRect().translated(tile.topLeft());
+    painter->save();
+    painter->setClipPath(shape);
+    paintPicture(*painter, picture, row, ratio);
+    painter->restore();
+
+    // Over the picture: the category on the left, the quantity in the cart on the right.
+    const QString category = product.categorie ? product.categorie->trimmed() : QString();
+    if (!category.isEmpty()) {
+        painter->setFont(smallFont_);
+        const QFontMetrics metrics(smallFont_);
+        const QString shown = metrics.elidedText(category, Qt::ElideRight, kCategoryMaxWidth - 16);
+        const QRect label(picture.left() + 8, picture.top() + 8, metrics.horizontalAdvance(shown) + 16, metrics.height() + 6);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0, 0, 0, 150));
+        painter->drawRoundedRect(label, label.height() / 2.0, label.height() / 2.0);
+        painter->setPen(Qt::white);
+        painter->drawText(label, Qt::AlignCenter, shown);
+    }
+    const int quantity = model_->quantityAt(row);
+    if (quantity > 0) {
+        const QRect badge(picture.right() - 8 - kBadgeSide, picture.top() + 8, kBadgeSide, kBadgeSide);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(theme::orange);
+        painter->drawEllipse(badge);
+        painter->setPen(Qt::white);
+        painter->setFont(badgeFont_);
+        painter->drawText(badge, Qt::AlignCenter, QString::number(quantity));
+    }
+
+    // Under the picture: name, price, stock and the plus square.
+    const int left = tile.left() + kPadding;
+    const int width = tile.width() - 2 * kPadding;
+    int y = picture.bottom() + 1 + 8;
+    painter->setPen(theme::textPrimary);
+    painter->setFont(nameFont_);
+    const QFontMetrics nameMetrics(nameFont_);
+    painter->drawText(QRect(left, y, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      nameMetrics.elidedText(product.nom, Qt::ElideRight, width));
+    y += nameMetrics.height() + 2;
+
+    painter->setFont(priceFont_);
+    const QFontMetrics priceMetrics(priceFont_);
+    painter->drawText(QRect(left, y, width, priceMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      priceMetrics.elidedText(model_->priceTextAt(row), Qt::ElideRight, width));
+    y += priceMetrics.height() + 6;
+
+    const qint64 stock = ProductGridModel::shownStock(product);
+    const QColor stockColor = stock < 1 ? theme::stockLow : theme::stockOk;
+    const QRect plus(tile.right() - kPadding - kPlusSide + 1, y, kPlusSide, kPlusSide);
+    painter->drawPixmap(QPoint(left, y + (kPlusSide - 14) / 2), icon(QStringLiteral("inventory_2"), stockColor, 14, ratio));
+    painter->setFont(smallFont_);
+    painter->setPen(stockColor);
+    const QFontMetrics smallMetrics(smallFont_);
+    const int stockWidth = plus.left() - 6 - (left + 18);
+    painter->drawText(QRect(left + 18, y, std::max(stockWidth, 0), kPlusSide), Qt::AlignLeft | Qt::AlignVCenter,
+                      smallMetrics.elidedText(QStringLiteral("Stock : %1").arg(stock), Qt::ElideRight, std::max(stockWidth, 0)));
+
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(theme::online);
+    painter->drawRoundedRect(plus, 6, 6);
+    painter->drawPixmap(plus.topLeft() + QPoint(3, 3), icon(QStringLiteral("add"), Qt::white, 20, ratio));
+    painter->restore();
+}
+
+void ProductTileDelegate::paintPicture(QPainter& painter, const QRect& area, int row, qreal ratio) const
+{
+    const TilePictureSource source = model_->pictureAt(row);
+    if (source.kind == TilePictureSource::Kind::None) {
+        paintPlaceholder(painter, area, QStringLiteral("fastfood"), ratio);
+        return;
+    }
+    const TilePictures::Lookup found = pictures_->lookup(source, area.size(), ratio);
+    switch (found.state) {
+    case TilePictures::State::Ready:
+        painter.drawImage(area.topLeft(), found.image);
+        return;
+    case TilePictures::State::Loading:
+        painter.fillRect(area, theme::pictureBackground);
+        return;
+    case TilePictures::State::Failed:
+        paintPlaceholder(painter, area,
+                         source.kind == TilePictureSource::Kind::LocalFile ? QStringLiteral("broken_image")
+                                                                            : QStringLiteral("image_not_supported"),
+                         ratio);
+        return;
+    }
+}
+
+void ProductTileDelegate::paintPlaceholder(QPainter& painter, const QRect& area, const QString& iconName, qreal ratio) const
+{
+    painter.fillRect(area, theme::placeholder);
+    const int side = std::min(40, std::min(area.width(), area.height()) / 2);
+    if (side <= 0)
+        return;
+    const QPixmap& glyph = icon(iconName, theme::textSecondary, side, ratio);
+    painter.drawPixmap(area.center() - QPoint(side / 2, side / 2), glyph);
+}

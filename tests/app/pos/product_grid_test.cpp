@@ -1,0 +1,250 @@
+// The till's product grid: the model over the shared catalogue, the tiles' layout and pictures, the
+// tap on a tile and the empty state.
+
+#include "pos/catalogue/product_grid.h"
+#include "pos/catalogue/product_grid_model.h"
+#include "pos/catalogue/product_grid_view.h"
+#include "pos/catalogue/product_tile_delegate.h"
+#include "pos/catalogue/tile_pictures.h"
+#include "support/qt_printers.h"
+#include "support/test_platform.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ProductModel product(qint64 id, const QString& name, std::optional<QString> category = {})
+{
+    ProductModel p;
+    p.id = id;
+    p.nom = name;
+    p.categorie = std::move(category);
+    p.prixVente = 1500;
+    p.stockInitial = 4;
+    return p;
+}
+
+ProductGridModel::Catalogue catalogueOf(int count)
+{
+    auto products = std::make_shared<std::vector<ProductModel>>();
+    for (int i = 0; i < count; ++i)
+        products->push_back(product(i + 1, QStringLiteral("Produit %1").arg(i + 1)));
+    return products;
+}
+
+// A one-page HTTP server on 127.0.0.1 that answers every GET of `path` with `body`, anything else 404.
+class PictureServer {
+public:
+    PictureServer(QString path, QByteArray body) : path_(std::move(path)), body_(std::move(body))
+    {
+        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost));
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString root() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+    int requests = 0;
+
+private:
+    void answer(QTcpSocket* socket)
+    {
+        const QByteArray request = socket->readAll();
+        if (!request.contains("\r\n\r\n"))
+            return;
+        ++requests;
+        const bool found = request.startsWith("GET /" + path_.toUtf8() + " ");
+        const QByteArray body = found ? body_ : QByteArray("introuvable");
+        socket->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") + QByteArray("Content-Length: ")
+                      + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QString path_;
+    QByteArray body_;
+    QTcpServer server_;
+};
+
+QByteArray pngOf(QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+TEST(ProductGridModelTest, FilterSharesTheCatalogueAndCartChangesTouchOnlyTheirTiles)
+{
+    const ProductGridModel::Catalogue catalogue = catalogueOf(6);
+    ProductGridModel model;
+    std::map<qint64, int> cart{{2, 3}};
+    model.setQuantityLookup([&cart](qint64 id) { return cart.contains(id) ? cart[id] : 0; });
+    model.setCatalogue(catalogue, {5, 1, 3});
+
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(&model.productAt(1), &(*catalogue)[1]) << "a tile reads the till's own product, not a copy";
+    EXPECT_EQ(model.data(model.index(0), Qt::DisplayRole), "Produit 6");
+    EXPECT_EQ(model.data(model.index(1), ProductGridModel::QuantityRole), 3);
+    EXPECT_EQ(model.data(model.index(2), ProductGridModel::QuantityRole), 0);
+
+    QSignalSpy changed(&model, &ProductGridModel::dataChanged);
+    cart[4] = 1;
+    model.quantitiesChanged({4, 99});
+    ASSERT_EQ(changed.size(), 1) << "product 99 has no tile, product 4 one";
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 2);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 2);
+
+    model.setVisibleRows({0, 17, -1, 2});
+    EXPECT_EQ(model.rowCount(), 2) << "indices outside the catalogue are dropped";
+    model.setCatalogue(nullptr);
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(ProductGridModelTest, TilePictureComesFromTheLocalCopyTheServerOrNowhere)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> local;
+        std::optional<QString> image;
+        bool localExists;
+        TilePictureSource::Kind kind;
+        QString path;
+    };
+    const std::vector<Case> cases = {
+        {"local copy present", "/docs/12.jpg", "uploads/12.jpg", true, TilePictureSource::Kind::LocalFile, "/docs/12.jpg"},
+        {"local copy missing", "/docs/12.jpg", "uploads/12.jpg", false, TilePictureSource::Kind::Network, "uploads/12.jpg"},
+        {"empty local path", "", "uploads/12.jpg", true, TilePictureSource::Kind::Network, "uploads/12.jpg"},
+        {"no picture at all", std::nullopt, "", true, TilePictureSource::Kind::None, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProductModel p = product(1, "Fanta");
+        p.localImage = c.local;
+        p.image = c.image;
+        int asked = 0;
+        const TilePictureSource source = TilePictureSource::of(p, [&](const QString&) {
+            ++asked;
+            return c.localExists;
+        });
+        EXPECT_EQ(source.kind, c.kind);
+        EXPECT_EQ(source.path, c.path);
+        EXPECT_LE(asked, 1);
+    }
+    EXPECT_EQ(ProductGridModel::defaultPriceText(1234567.6), "1 234 568 FC");
+}
+
+TEST(ProductGridViewTest, TilesKeepTheirRatioGapsAndMarginsOnNarrowAndWideWindows)
+{
+    struct Case {
+        int width;
+        int columns;
+    };
+    for (const Case c : {Case{480, 2}, Case{768, 4}, Case{1280, 7}}) {
+        SCOPED_TRACE(c.width);
+        ProductGrid grid;
+        grid.model()->setCatalogue(catalogueOf(30));
+        grid.resize(c.width, 800);
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        ProductGridView* view = grid.view();
+        EXPECT_EQ(view->columnCount(), c.columns);
+        const QRect first = view->visualRect(grid.model()->index(0));
+        const QRect second = view->visualRect(grid.model()->index(1));
+        const QRect below = view->visualRect(grid.model()->index(c.columns));
+        const QSize tile = view->tileDelegate()->tileSize();
+        EXPECT_NEAR(double(tile.width()) / tile.height(), 0.7, 0.01);
+        EXPECT_EQ(second.left() - first.left(), tile.width() + 11);
+        EXPECT_EQ(below.top() - first.top(), tile.height() + 11);
+        EXPECT_EQ(view->viewport()->geometry().left() + first.left(), 14);
+        EXPECT_EQ(view->viewport()->geometry().top() + first.top(), 2);
+        // The cells (tile and gap) fill the row: the last tile ends 14 before the edge, give or take rounding.
+        const int cellsEnd = view->viewport()->geometry().left() + first.left() + c.columns * (tile.width() + 11);
+        const int rowEnd = view->viewport()->geometry().right() + 1;
+        EXPECT_LE(cellsEnd, rowEnd);
+        EXPECT_LT(rowEnd - cellsEnd, c.columns);
+    }
+}
+
+TEST(ProductGridViewTest, TapOnATileGivesItsProductAndNoProductShowsTheEmptyState)
+{
+    ProductGrid grid;
+    grid.resize(480, 800);
+    grid.model()->setCatalogue(catalogueOf(5), {3, 4});
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    EXPECT_FALSE(grid.showsEmptyState());
+    QSignalSpy tapped(&grid, &ProductGrid::productActivated);
+    const QRect second = grid.view()->visualRect(grid.model()->index(1));
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, second.center());
+    ASSERT_EQ(tapped.size(), 1);
+    EXPECT_EQ(grid.model()->productAt(tapped[0][0].toInt()).id, 5);
+
+    grid.model()->setVisibleRows({});
+    EXPECT_TRUE(grid.showsEmptyState());
+    EXPECT_TRUE(grid.findChild<QWidget*>("productGridEmpty")->isVisible());
+}
+
+TEST(TilePicturesTest, PicturesAreDecodedAtTileSizeOffTheEventLoopAndFailuresAreRemembered)
+{
+    TestPlatform platform;
+    QTemporaryDir folder;
+    const QString photo = folder.filePath("photo.png");
+    QImage large(2000, 1000, QImage::Format_RGB32);
+    large.fill(Qt::red);
+    ASSERT_TRUE(large.save(photo));
+    const QString broken = folder.filePath("broken.jpg");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("pas une image");
+    file.close();
+    PictureServer server("uploads/cola.png", pngOf(QSize(300, 300), Qt::blue));
+    platform.setSiteRoot(server.root());
+
+    struct Case {
+        const char* name;
+        TilePictureSource source;
+        TilePictures::State state;
+        QColor colour;
+    };
+    const std::vector<Case> cases = {
+        {"local file", {TilePictureSource::Kind::LocalFile, photo}, TilePictures::State::Ready, Qt::red},
+        {"server picture", {TilePictureSource::Kind::Network, "uploads/cola.png"}, TilePictures::State::Ready, Qt::blue},
+        {"undecodable file", {TilePictureSource::Kind::LocalFile, broken}, TilePictures::State::Failed, {}},
+        {"missing on the server", {TilePictureSource::Kind::Network, "uploads/absent.png"}, TilePictures::State::Failed, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TilePictures pictures;
+        QSignalSpy ready(&pictures, &TilePictures::pictureReady);
+        const QSize area(160, 137);
+        EXPECT_EQ(pictures.lookup(c.source, area, 1.5).state, TilePictures::State::Loading);
+        EXPECT_EQ(pictures.lookup(c.source, area, 1.5).state, TilePictures::State::Loading);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ready.isEmpty(); }, 5000));
+        EXPECT_EQ(ready.size(), 1) << "asked twice, loaded once";
+        EXPECT_EQ(ready[0][0].toString(), TilePictures::keyOf(c.source, area, 1.5));
+        const TilePictures::Lookup found = pictures.lookup(c.source, area, 1.5);
+        EXPECT_EQ(found.state, c.state);
+        if (c.state == TilePictures::State::Ready) {
+            EXPECT_EQ(found.image.size(), QSize(240, 206)) << "decoded at the area's size in device pixels";
+            EXPECT_DOUBLE_EQ(found.image.devicePixelRatio(), 1.5);
+            EXPECT_EQ(found.image.pixelColor(120, 100), c.colour);
+        }
+    }
+    EXPECT_EQ(server.requests, 2);
+}
