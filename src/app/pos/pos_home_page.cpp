@@ -1,15 +1,18 @@
 #include "pos/pos_home_page.h"
 
+#include "formatters.h"
+#include "pages/caissiers/cashier_lock_page.h"
+#include "pages/caissiers/select_caissier_page.h"
 #include "platform/console.h"
 #include "pos/bottom_cart_bar.h"
 #include "pos/cart_panel.h"
+#include "pos/catalogue/product_grid.h"
+#include "pos/catalogue/product_grid_model.h"
 #include "pos/category_strip.h"
 #include "pos/pos_home_state.h"
 #include "pos/price_dialog.h"
-#include "pos/till_product_grid.h"
 #include "pos/till_title_bar.h"
 #include "ui/icon_text_field.h"
-#include "ui/icons.h"
 #include "ui/progress_spinner.h"
 #include "ui/theme.h"
 #include "ui/ui_services.h"
@@ -23,40 +26,14 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-namespace {
-
-QWidget* emptyGridBox()
-{
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("emptyGrid"));
-    auto* icon = new QLabel;
-    icon->setPixmap(icons::icon(QStringLiteral("inventory_2"), theme::textSecondary, 56).pixmap(56, 56));
-    auto* title = new QLabel(QStringLiteral("Aucun produit trouvé"));
-    title->setFont(theme::font(18, QFont::Medium));
-    auto* hint = new QLabel(QStringLiteral("Essayez une autre recherche ou catégorie."));
-    hint->setObjectName(QStringLiteral("emptyGridHint"));
-    auto* layout = new QVBoxLayout(box);
-    layout->addStretch();
-    for (QLabel* label : {icon, title, hint}) {
-        label->setAlignment(Qt::AlignCenter);
-        layout->addWidget(label);
-    }
-    layout->addStretch();
-    return box;
-}
-
-} // namespace
-
 POSHomePage::POSHomePage(QWidget* parent)
     : QWidget(parent), state_(new POSHomePageState(*this, this)), titleBar_(new TillTitleBar(*state_)),
       body_(new QStackedLayout), content_(new QWidget), search_(nullptr), categories_(new CategoryStrip),
-      grid_(new TillProductGrid(*state_)), emptyGrid_(emptyGridBox()), gridStack_(new QStackedLayout),
-      cartPanel_(new CartPanel(*state_)), bottomBar_(new BottomCartBar(*state_))
+      grid_(new ProductGrid), cartPanel_(new CartPanel(*state_)), bottomBar_(new BottomCartBar(*state_))
 {
     setObjectName(QStringLiteral("posHomePage"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#posHomePage { background: %1; } #emptyGridHint { color: %2; }")
-                      .arg(theme::navyDeep.name(), theme::textSecondary.name()));
+    setStyleSheet(QStringLiteral("#posHomePage { background: %1; }").arg(theme::navyDeep.name()));
 
     auto* loading = new QWidget;
     loading->setObjectName(QStringLiteral("tillLoading"));
@@ -88,6 +65,9 @@ POSHomePage::POSHomePage(QWidget* parent)
     connect(bottomBar_, &BottomCartBar::openRequested, this, [this] { openCartSheet(); });
     connect(cartPanel_, &CartPanel::editPriceRequested, this, [this](int line) { editPrice(line); });
     connect(categories_, &CategoryStrip::categoryChosen, state_, &POSHomePageState::selectCategory);
+    connect(grid_, &ProductGrid::productActivated, this,
+            [this](int position) { state_->addToCart(grid_->model()->productAt(position)); });
+    connect(state_, &POSHomePageState::cartChanged, this, &POSHomePage::renderBadges);
     connect(state_, &POSHomePageState::loadingChanged, this, &POSHomePage::renderLoading);
     connect(state_, &POSHomePageState::productsChanged, this, &POSHomePage::renderProducts);
     connect(state_, &POSHomePageState::cartSheetCloseRequested, this, &POSHomePage::closeCartSheet);
@@ -108,8 +88,14 @@ QWidget* POSHomePage::buildCatalogueColumn()
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textChanged, state_, &POSHomePageState::searchProduct);
 
-    gridStack_->addWidget(grid_);
-    gridStack_->addWidget(emptyGrid_);
+    // The tiles read the cart, the prices and the picture memo from the state.
+    ProductGridModel* model = grid_->model();
+    POSHomePageState* state = state_;
+    model->setQuantityLookup([state](qint64 productId) { return state->getQuantity(productId); });
+    model->setPriceText([state](double price) {
+        return Formatters::formatNumber(price) + QLatin1Char(' ') + state->money().currencyLabel();
+    });
+    model->setLocalImageExists([state](const QString& path) { return state->localImageExists(path); });
 
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 10, 0, 0);
@@ -119,7 +105,7 @@ QWidget* POSHomePage::buildCatalogueColumn()
     searchRow->addWidget(searchBox);
     layout->addLayout(searchRow);
     layout->addWidget(categories_);
-    layout->addLayout(gridStack_, 1);
+    layout->addWidget(grid_, 1);
     return column;
 }
 
@@ -150,7 +136,24 @@ void POSHomePage::renderLoading()
 void POSHomePage::renderProducts()
 {
     categories_->setCategories(state_->availableCategories(), state_->selectedCategory());
-    gridStack_->setCurrentWidget(state_->visibleProducts().isEmpty() ? emptyGrid_ : static_cast<QWidget*>(grid_));
+    // The grid shares the state's product list: a filter hands over positions, never products.
+    const VisibleProducts& visible = state_->visibleProducts();
+    const std::shared_ptr<const ProductCatalogue>& catalogue = visible.catalogue();
+    ProductGridModel::Catalogue products(catalogue, catalogue ? &catalogue->products() : nullptr);
+    if (const std::shared_ptr<const std::vector<int>>& rows = visible.rows())
+        grid_->model()->setCatalogue(std::move(products), *rows);
+    else
+        grid_->model()->setCatalogue(std::move(products));
+    badgedProducts_ = state_->cart().productIds();
+}
+
+void POSHomePage::renderBadges()
+{
+    // Only the tiles whose quantity may have changed are drawn again: those in the cart before and now.
+    QList<qint64> changed = badgedProducts_;
+    badgedProducts_ = state_->cart().productIds();
+    changed += badgedProducts_;
+    grid_->model()->quantitiesChanged(changed);
 }
 
 QCoro::Task<void> POSHomePage::openCartSheet()
@@ -206,10 +209,14 @@ QCoro::Task<std::optional<QString>> POSHomePage::askUnitPrice(QString initialTex
 
 QCoro::Task<void> POSHomePage::chooseCashier()
 {
-    co_return;
+    PushOptions options;
+    options.dismissible = false;
+    co_await ui::navigator().pushForResult(new SelectCaissierPage(false), options);
 }
 
-QCoro::Task<void> POSHomePage::lockTill(qint64, QString, QString)
+QCoro::Task<void> POSHomePage::lockTill(qint64 userId, QString caissierId, QString caissierNom)
 {
-    co_return;
+    PushOptions options;
+    options.dismissible = false;
+    co_await ui::navigator().pushForResult(new CashierLockPage(userId, caissierId, caissierNom), options);
 }

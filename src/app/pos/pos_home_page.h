@@ -6,17 +6,18 @@
 
 #include "pos/till_screens.h"
 
+#include <QList>
 #include <QWidget>
 
 class BottomCartBar;
 class CartPanel;
 class CategoryStrip;
 class POSHomePageState;
+class ProductGrid;
 class ProgressSpinner;
 class QLabel;
 class QLineEdit;
 class QStackedLayout;
-class TillProductGrid;
 class TillTitleBar;
 
 class POSHomePage : public QWidget, public TillScreens {
@@ -44,6 +45,7 @@ private:
     void applyLayout();
     void renderLoading();
     void renderProducts();
+    void renderBadges();
     QCoro::Task<void> openCartSheet();
     QCoro::Task<void> editPrice(int line);
     void closeCartSheet();
@@ -54,11 +56,10 @@ private:
     QWidget* content_;
     QLineEdit* search_;
     CategoryStrip* categories_;
-    TillProductGrid* grid_;
-    QWidget* emptyGrid_;
-    QStackedLayout* gridStack_;
+    ProductGrid* grid_;
     CartPanel* cartPanel_;
     BottomCartBar* bottomBar_;
+    QList<qint64> badgedProducts_; // the products in the cart when the tiles were last drawn
     bool cartSheetOpen_ = false;
     bool wide_ = true;
 };

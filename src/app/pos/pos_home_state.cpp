@@ -3,11 +3,11 @@
 #include "pos/pos_home_state.h"
 
 #include "database/db_helper.h"
+#include "pages/caissiers/session_stamp.h"
 #include "platform/console.h"
 #include "platform/platform.h"
 #include "platform/session.h"
 #include "pos/currency_reading.h"
-#include "pos/till_cashier.h"
 #include "pos/till_preference_keys.h"
 #include "pos/till_screens.h"
 #include "services/caissier_service.h"
@@ -27,21 +27,13 @@ QString errorText(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
-// The merchant signed in when a wait began: a sign-out, and a sign-in as another merchant, can happen
-// during any download, and what follows must not read or clear the other merchant's data.
-struct SessionMark {
-    std::optional<qint64> userId = platform::preferences().getInt(session::kUserIdKey);
-    std::optional<QString> token = session::apiToken();
-
-    bool stillCurrent() const
-    {
-        if (SessionMark() == *this)
-            return true;
-        console::line(QStringLiteral("Caisse : la session a changé pendant le téléchargement, démarrage abandonné."));
-        return false;
-    }
-    bool operator==(const SessionMark&) const = default;
-};
+bool stillSameSession(const SessionStamp& started)
+{
+    if (started.isStillCurrent())
+        return true;
+    console::line(QStringLiteral("Caisse : la session a changé pendant le téléchargement, démarrage abandonné."));
+    return false;
+}
 
 } // namespace
 
@@ -149,10 +141,12 @@ QCoro::Task<void> POSHomePageState::startUp()
     if (isOnline_) {
         preferences.setString(till_keys::kLastOnlineCheck, localIsoText(platform::clock().now()));
         const qint64 userId = *userId_;
-        const SessionMark started;
+        // A sign-out, and a sign-in as another merchant, can happen during the download: what follows
+        // must not read or clear the other merchant's data.
+        const SessionStamp started = SessionStamp::current();
         try {
             co_await ProductService::syncProducts(userId);
-            if (!self || !started.stillCurrent())
+            if (!self || !stillSameSession(started))
                 co_return;
             co_await CaissierService::syncCaissiers(userId);
         } catch (const std::exception& error) {
@@ -167,7 +161,7 @@ QCoro::Task<void> POSHomePageState::startUp()
                 co_return;
             }
         }
-        if (!self || !started.stillCurrent())
+        if (!self || !stillSameSession(started))
             co_return;
     }
 
@@ -233,7 +227,7 @@ void POSHomePageState::clearPrefsKeepingTableData(PreferencesStore& preferences)
 
 QCoro::Task<void> POSHomePageState::promptCaissierIfNeeded()
 {
-    if (!userId_ || !tillCashier::isEnabled(*userId_) || tillCashier::active())
+    if (!userId_ || !CaissierService::isEnabled(*userId_) || CaissierService::getActiveCaissier())
         co_return;
     co_await screens_.chooseCashier();
 }
@@ -242,7 +236,7 @@ QCoro::Task<void> POSHomePageState::lockCashRegister()
 {
     if (!userId_)
         co_return;
-    const std::optional<ActiveCashier> cashier = tillCashier::active();
+    const std::optional<ActiveCaissier> cashier = CaissierService::getActiveCaissier();
     if (!cashier) {
         showBar(QStringLiteral("Aucun caissier actif à verrouiller."), SnackBarRequest().background);
         co_return;

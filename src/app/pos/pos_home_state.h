@@ -34,13 +34,6 @@ class QTimer;
 class TillScreens;
 struct TillReceipt;
 
-// Where a tile's picture comes from.
-struct ProductPicture {
-    enum class Source { LocalFile, Network, None };
-    Source source = Source::None;
-    QString location; // file path or address
-};
-
 class POSHomePageState : public QObject {
     Q_OBJECT
 public:
@@ -95,7 +88,6 @@ public:
     void searchProduct(const QString& text);
     // Whether the file exists, memoised by path until the product list is replaced.
     bool localImageExists(const std::optional<QString>& path);
-    ProductPicture pictureFor(const ProductModel& product);
     int getQuantity(qint64 productId) const { return cart_.quantityOf(productId); }
 
     // --- Cart and money (pos_home_state_cart.cpp) ------------------------------------------------

@@ -2,8 +2,6 @@
 
 #include "pos/pos_home_state.h"
 
-#include "platform/platform.h"
-
 #include <QFileInfo>
 #include <QTimer>
 
@@ -55,13 +53,4 @@ bool POSHomePageState::localImageExists(const std::optional<QString>& path)
     const bool exists = QFileInfo::exists(*path);
     localImageExistsCache_.insert(*path, exists);
     return exists;
-}
-
-ProductPicture POSHomePageState::pictureFor(const ProductModel& product)
-{
-    if (localImageExists(product.localImage))
-        return {ProductPicture::Source::LocalFile, *product.localImage};
-    if (product.image && !product.image->isEmpty())
-        return {ProductPicture::Source::Network, platform::deployment().siteRoot + QLatin1Char('/') + *product.image};
-    return {};
 }

@@ -7,9 +7,9 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/platform.h"
-#include "pos/till_cashier.h"
 #include "pos/till_preference_keys.h"
 #include "pos/till_receipt.h"
+#include "services/caissier_service.h"
 #include "services/printer_service.h"
 #include "ui/theme.h"
 #include "ui/ui_services.h"
@@ -143,7 +143,7 @@ QString POSHomePageState::processPayment()
         throw AppError(QStringLiteral("Montant reçu insuffisant."));
 
     const QString saleId = freshUuid();
-    const std::optional<ActiveCashier> cashier = tillCashier::active();
+    const std::optional<ActiveCaissier> cashier = CaissierService::getActiveCaissier();
     const std::optional<QString> activityId = openActivityForSale();
 
     std::optional<qint64> caissierId;

@@ -57,6 +57,9 @@ public:
 
     int size() const;
     bool isEmpty() const { return size() == 0; }
+    const std::shared_ptr<const ProductCatalogue>& catalogue() const { return catalogue_; }
+    // The positions kept by the filter; null when the whole catalogue is shown.
+    const std::shared_ptr<const std::vector<int>>& rows() const { return rows_; }
     const ProductModel& at(int position) const;
     std::vector<ProductModel> toList() const;
 

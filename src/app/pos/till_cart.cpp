@@ -56,3 +56,12 @@ double TillCart::total() const
         sum += line.unitPrice * line.quantity;
     return sum;
 }
+
+QList<qint64> TillCart::productIds() const
+{
+    QList<qint64> ids;
+    ids.reserve(lineCount());
+    for (const CartItem& line : lines_)
+        ids.push_back(line.product.id);
+    return ids;
+}

@@ -5,6 +5,8 @@
 
 #include "models/cart_item.h"
 
+#include <QList>
+
 #include <vector>
 
 class TillCart {
@@ -24,6 +26,8 @@ public:
     void clear() { lines_.clear(); }
     void replace(std::vector<CartItem> lines) { lines_ = std::move(lines); }
 
+    // The products that have a line, in cart order.
+    QList<qint64> productIds() const;
     // The quantity of `productId` in the cart, 0 when it has no line.
     int quantityOf(qint64 productId) const;
     // The sub-total without VAT: the line amounts added in cart order, from 0.0.

@@ -3,6 +3,8 @@
 
 #include "till_fixture.h"
 
+#include "pos/catalogue/product_grid_model.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -107,19 +109,23 @@ TEST(TillCatalogueTest, PictureMemoHoldsUntilTheProductListIsReplaced)
     ProductModel plain = tillProduct(2, "Pain");
     DBHelper::instance().insertProducts({cola, plain});
     POSHomePageState& state = till.open();
+    // The tiles ask the till's memo whether a downloaded picture exists.
+    const auto source = [&](const ProductModel& product) {
+        return TilePictureSource::of(product, [&](const QString& file) { return state.localImageExists(file); });
+    };
 
-    EXPECT_EQ(state.pictureFor(cola).source, ProductPicture::Source::Network);
-    EXPECT_EQ(state.pictureFor(cola).location, "http://127.0.0.1:9/uploads/cola.png");
-    EXPECT_EQ(state.pictureFor(plain).source, ProductPicture::Source::None);
+    EXPECT_EQ(source(cola).kind, TilePictureSource::Kind::Network);
+    EXPECT_EQ(source(cola).path, "uploads/cola.png");
+    EXPECT_EQ(source(plain).kind, TilePictureSource::Kind::None);
 
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    EXPECT_EQ(state.pictureFor(cola).source, ProductPicture::Source::Network); // still the memo's answer
+    EXPECT_EQ(source(cola).kind, TilePictureSource::Kind::Network); // still the memo's answer
     state.replaceProducts(DBHelper::instance().getProducts(1));
-    EXPECT_EQ(state.pictureFor(cola).source, ProductPicture::Source::LocalFile);
-    EXPECT_EQ(state.pictureFor(cola).location, path);
+    EXPECT_EQ(source(cola).kind, TilePictureSource::Kind::LocalFile);
+    EXPECT_EQ(source(cola).path, path);
     EXPECT_FALSE(state.localImageExists(QString()));
 }
 

@@ -5,7 +5,8 @@
 #include "main.h"
 #include "pos/pos_home_page.h"
 #include "pos/pos_home_state.h"
-#include "pos/till_product_grid.h"
+#include "pos/catalogue/product_grid_model.h"
+#include "pos/catalogue/product_grid_view.h"
 #include "support/test_platform.h"
 #include "ui/navigation_stack.h"
 #include "ui/snack_bar_host.h"
@@ -66,10 +67,11 @@ struct TillWindow {
     POSHomePageState& state() { return page()->state(); }
     template <typename T = QWidget>
     T* find(const char* objectName) { return app.findChild<T*>(QString::fromLatin1(objectName)); }
-    TillProductGrid* grid() { return find<TillProductGrid>("productGrid"); }
+    ProductGridView* grid() { return find<ProductGridView>("productGrid"); }
+    QRect tileRect(int position) { return grid()->visualRect(grid()->model()->index(position, 0)); }
     void tapTile(int position)
     {
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->tileRect(position).center());
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, tileRect(position).center());
     }
     // A picture of the window for people, when BRINDOVEL_SCREENSHOTS names a folder.
     void screenshot(const char* name)
@@ -92,8 +94,19 @@ TEST(TillPageTest, ThreeTapsOnATileGiveOneLineOfThreeAndTheBadge)
 {
     TillWindow till(QSize(1280, 720));
     ASSERT_TRUE(till.page()->isWideLayout());
-    const QRect tile = till.grid()->tileRect(0);
+    const QRect tile = till.tileRect(0);
     ASSERT_TRUE(tile.isValid());
+    // The orange of the cart badge, in the top-right quarter of the tile.
+    const auto badgeShown = [&] {
+        QApplication::processEvents();
+        const QImage picture = till.grid()->viewport()->grab(tile).toImage();
+        for (int y = 0; y < picture.height() / 4; ++y)
+            for (int x = picture.width() / 2; x < picture.width(); ++x)
+                if (const QColor c = picture.pixelColor(x, y); c.red() > 230 && c.green() > 130 && c.green() < 170 && c.blue() < 40)
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(badgeShown());
     for (int i = 0; i < 3; ++i)
         till.tapTile(0);
     ASSERT_EQ(till.state().cart().lineCount(), 1);
@@ -104,12 +117,8 @@ TEST(TillPageTest, ThreeTapsOnATileGiveOneLineOfThreeAndTheBadge)
     const auto* quantity = till.find<QLabel>("cartLineQuantity");
     ASSERT_TRUE(quantity && quantity->isVisible());
     EXPECT_EQ(quantity->text(), "3");
-    // The orange badge is painted in the tile's top-right corner.
-    QApplication::processEvents();
-    const QImage picture = till.grid()->viewport()->grab(tile).toImage();
-    const QColor badge = picture.pixelColor(picture.width() - 11 - 23, 23);
-    EXPECT_GT(badge.red(), 200);
-    EXPECT_LT(badge.blue(), 80);
+    EXPECT_TRUE(badgeShown());
+    EXPECT_EQ(till.grid()->model()->index(0, 0).data(ProductGridModel::QuantityRole), 3);
     till.screenshot("till-wide");
 }
 
