@@ -3,8 +3,10 @@
 
 #include "database/db_helper.h"
 #include "main.h"
+#include "pages/caissiers/cashier_lock_page.h"
 #include "pos/pos_home_page.h"
 #include "pos/pos_home_state.h"
+#include "services/caissier_service.h"
 #include "pos/catalogue/product_grid_model.h"
 #include "pos/catalogue/product_grid_view.h"
 #include "support/test_platform.h"
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -174,4 +177,27 @@ TEST(TillPageTest, CtrlFReachesTheSearchField)
     TillWindow till(QSize(1280, 720));
     QTest::keyClick(till.app.windowHandle(), Qt::Key_F, Qt::ControlModifier); // as the keyboard delivers it
     EXPECT_TRUE(till.find("searchField")->hasFocus());
+}
+
+TEST(TillPageTest, TheLockButtonLocksTheTillUntilTheActiveCashiersCode)
+{
+    TillWindow till(QSize(1280, 720));
+    DBHelper::instance().replaceCaissiers(1, nlohmann::json::array({
+        {{"id", 3}, {"nom", "Awa"}, {"pin_salt", "sel"}, {"pin_hash", CaissierService::pinDigest("2468", "sel").toStdString()}, {"actif", 1}},
+    }));
+    CaissierService::setActiveCaissier(3, "Awa");
+    POSHomePage* page = till.page();
+
+    QTest::mouseClick(till.find<QToolButton>("lockButton"), Qt::LeftButton);
+    QWidget* lock = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (lock = qobject_cast<CashierLockPage*>(till.app.navigation().top())); }, 2000));
+    QTest::keyClick(lock, Qt::Key_Escape); // nothing but the code opens it
+    QTest::keyClicks(lock, "1111");
+    const auto* error = lock->findChild<QLabel*>("lockError");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !error->text().isEmpty(); }, 5000));
+    EXPECT_EQ(till.app.navigation().top(), lock);
+    till.screenshot("till-lock");
+
+    QTest::keyClicks(lock, "2468");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return till.app.navigation().top() == page; }, 5000));
 }
