@@ -1,83 +1,222 @@
 #include "pos/pos_home_page.h"
 
-#include "database/db_helper.h"
-#include "pages/debug_log_page.h"
+#include "formatters.h"
+#include "pages/caissiers/cashier_lock_page.h"
+#include "pages/caissiers/select_caissier_page.h"
 #include "platform/console.h"
-#include "platform/platform.h"
-#include "services/caissier_service.h"
-#include "services/product_service.h"
-#include "ui/app_bar.h"
-#include "ui/safe_slot.h"
+#include "pos/bottom_cart_bar.h"
+#include "pos/cart_panel.h"
+#include "pos/catalogue/product_grid.h"
+#include "pos/catalogue/product_grid_model.h"
+#include "pos/category_strip.h"
+#include "pos/pos_home_state.h"
+#include "pos/price_dialog.h"
+#include "pos/till_title_bar.h"
+#include "ui/icon_text_field.h"
+#include "ui/progress_spinner.h"
 #include "ui/theme.h"
 #include "ui/ui_services.h"
 
-#include <QLabel>
 #include <QPointer>
-#include <QToolButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <QShortcut>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
-POSHomePage::POSHomePage(QWidget* parent) : QWidget(parent), notice_(new QLabel)
+POSHomePage::POSHomePage(QWidget* parent)
+    : QWidget(parent), state_(new POSHomePageState(*this, this)), titleBar_(new TillTitleBar(*state_)),
+      body_(new QStackedLayout), content_(new QWidget), search_(nullptr), categories_(new CategoryStrip),
+      grid_(new ProductGrid), cartPanel_(new CartPanel(*state_)), bottomBar_(new BottomCartBar(*state_))
 {
     setObjectName(QStringLiteral("posHomePage"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#posHomePage { background: %1; }").arg(theme::navyDeep.name()));
 
-    const QString company = platform::preferences().getString(QStringLiteral("company_name")).value_or(QString());
-    auto* bar = new AppBar(company.isEmpty() ? QStringLiteral("Brindovel POS") : company);
-    QToolButton* logButton = bar->addAction(QStringLiteral("debugLogButton"), QStringLiteral("bug_report"),
-                                            QStringLiteral("Journal de diagnostic"));
-    ui::connectSafely(logButton, &QToolButton::clicked, this, QStringLiteral("Ouverture du journal de diagnostic"),
-                      [] { ui::navigator().push(new DebugLogPage); });
+    auto* loading = new QWidget;
+    loading->setObjectName(QStringLiteral("tillLoading"));
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new ProgressSpinner(Qt::white, 44), 0, Qt::AlignCenter);
 
-    auto* notice = notice_;
-    notice->setText(QStringLiteral("Session ouverte. La caisse sera disponible dans la prochaine version."));
-    notice->setObjectName(QStringLiteral("tillNotice"));
-    notice->setAlignment(Qt::AlignCenter);
-    notice->setStyleSheet(QStringLiteral("color: %1;").arg(theme::textSecondary.name()));
+    auto* row = new QHBoxLayout(content_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(buildCatalogueColumn(), 3);
+    row->addWidget(cartPanel_, 2);
+
+    body_->addWidget(loading);
+    body_->addWidget(content_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(bar);
-    layout->addWidget(notice, 1);
+    layout->setSpacing(0);
+    layout->addWidget(titleBar_);
+    layout->addLayout(body_, 1);
+    layout->addWidget(bottomBar_);
 
-    showStoredCatalogue();
-    // Started once the screen is shown; the download checks afterwards that the screen is still there.
-    ui::callSafelyLater(this, QStringLiteral("Synchronisation du catalogue"),
-                        [this] { ui::startSafely(downloadCatalogue(), QStringLiteral("Synchronisation du catalogue")); });
+    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(find, &QShortcut::activated, this, [this] {
+        search_->setFocus(Qt::ShortcutFocusReason);
+        search_->selectAll();
+    });
+    connect(titleBar_, &TillTitleBar::lockRequested, this, [this] { state_->lockCashRegister(); });
+    connect(bottomBar_, &BottomCartBar::openRequested, this, [this] { openCartSheet(); });
+    connect(cartPanel_, &CartPanel::editPriceRequested, this, [this](int line) { editPrice(line); });
+    connect(categories_, &CategoryStrip::categoryChosen, state_, &POSHomePageState::selectCategory);
+    connect(grid_, &ProductGrid::productActivated, this,
+            [this](int position) { state_->addToCart(grid_->model()->productAt(position)); });
+    connect(state_, &POSHomePageState::cartChanged, this, &POSHomePage::renderBadges);
+    connect(state_, &POSHomePageState::loadingChanged, this, &POSHomePage::renderLoading);
+    connect(state_, &POSHomePageState::productsChanged, this, &POSHomePage::renderProducts);
+    connect(state_, &POSHomePageState::cartSheetCloseRequested, this, &POSHomePage::closeCartSheet);
+
+    applyLayout();
+    renderLoading();
+    renderProducts();
+    state_->start();
 }
 
-void POSHomePage::showStoredCatalogue()
+QWidget* POSHomePage::buildCatalogueColumn()
 {
-    const std::optional<qint64> userId = platform::preferences().getInt(QStringLiteral("user_id"));
-    if (!userId)
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("catalogueColumn"));
+    auto* searchBox = new IconTextField(QStringLiteral("search"), QStringLiteral("Rechercher un produit..."));
+    search_ = searchBox->edit();
+    search_->setObjectName(QStringLiteral("searchField"));
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textChanged, state_, &POSHomePageState::searchProduct);
+
+    // The tiles read the cart, the prices and the picture memo from the state.
+    ProductGridModel* model = grid_->model();
+    POSHomePageState* state = state_;
+    model->setQuantityLookup([state](qint64 productId) { return state->getQuantity(productId); });
+    model->setPriceText([state](double price) {
+        return Formatters::formatNumber(price) + QLatin1Char(' ') + state->money().currencyLabel();
+    });
+    model->setLocalImageExists([state](const QString& path) { return state->localImageExists(path); });
+
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 10, 0, 0);
+    layout->setSpacing(6);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(14, 0, 14, 0);
+    searchRow->addWidget(searchBox);
+    layout->addLayout(searchRow);
+    layout->addWidget(categories_);
+    layout->addWidget(grid_, 1);
+    return column;
+}
+
+void POSHomePage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyLayout();
+}
+
+void POSHomePage::applyLayout()
+{
+    wide_ = width() >= kWideLayoutWidth;
+    if (cartSheetOpen_) {
+        if (wide_)
+            closeCartSheet(); // the panel goes back beside the grid once the sheet has closed
         return;
+    }
+    cartPanel_->setVisible(wide_);
+    bottomBar_->setVisible(!wide_ && !state_->isLoading());
+}
+
+void POSHomePage::renderLoading()
+{
+    body_->setCurrentIndex(state_->isLoading() ? 0 : 1);
+    bottomBar_->setVisible(!wide_ && !state_->isLoading());
+}
+
+void POSHomePage::renderProducts()
+{
+    categories_->setCategories(state_->availableCategories(), state_->selectedCategory());
+    // The grid shares the state's product list: a filter hands over positions, never products.
+    const VisibleProducts& visible = state_->visibleProducts();
+    const std::shared_ptr<const ProductCatalogue>& catalogue = visible.catalogue();
+    ProductGridModel::Catalogue products(catalogue, catalogue ? &catalogue->products() : nullptr);
+    if (const std::shared_ptr<const std::vector<int>>& rows = visible.rows())
+        grid_->model()->setCatalogue(std::move(products), *rows);
+    else
+        grid_->model()->setCatalogue(std::move(products));
+    badgedProducts_ = state_->cart().productIds();
+}
+
+void POSHomePage::renderBadges()
+{
+    // Only the tiles whose quantity may have changed are drawn again: those in the cart before and now.
+    QList<qint64> changed = badgedProducts_;
+    badgedProducts_ = state_->cart().productIds();
+    changed += badgedProducts_;
+    grid_->model()->quantitiesChanged(changed);
+}
+
+QCoro::Task<void> POSHomePage::openCartSheet()
+{
+    if (cartSheetOpen_ || wide_)
+        co_return;
+    cartSheetOpen_ = true;
+    QPointer<POSHomePage> self(this);
+    state_->openCart();
+    SheetOptions options;
+    options.heightFraction = kCartSheetFraction;
+    options.fixedHeight = true;
+    options.minHeight = kCartSheetMinimumHeight;
+    options.owner = this;
+    // The panel beside the grid of a wide till is lent to the sheet, and comes back when it closes.
     try {
-        notice_->setText(QStringLiteral("Session ouverte : %1 produits en catalogue. La caisse sera disponible dans la "
-                                        "prochaine version.")
-                             .arg(DBHelper::instance().getProducts(*userId).size()));
+        co_await ui::dialogs().showBottomSheet(cartPanel_, options);
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("❌ Catalogue illisible : ") + QString::fromUtf8(error.what()));
+        // Started from the bottom bar's tap, nobody awaits it.
+        console::line(QStringLiteral("❌ Panier non ouvert : ") + QString::fromUtf8(error.what()));
+    }
+    if (!self)
+        co_return;
+    cartSheetOpen_ = false;
+    applyLayout();
+}
+
+void POSHomePage::closeCartSheet()
+{
+    if (cartSheetOpen_)
+        ui::dialogs().close(cartPanel_);
+}
+
+QCoro::Task<void> POSHomePage::editPrice(int line)
+{
+    try {
+        co_await state_->editPriceDialog(line);
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Prix non modifié : ") + QString::fromUtf8(error.what()));
     }
 }
 
-QCoro::Task<void> POSHomePage::downloadCatalogue()
+QCoro::Task<std::optional<QString>> POSHomePage::askUnitPrice(QString initialText)
 {
-    const std::optional<qint64> userId = platform::preferences().getInt(QStringLiteral("user_id"));
-    if (!userId || platform::connectivity().current() == Connectivity::None)
-        co_return;
-    QPointer<POSHomePage> self(this);
-    try {
-        co_await ProductService::syncProducts(*userId);
-        if (!self)
-            co_return;
-        co_await CaissierService::syncCaissiers(*userId);
-    } catch (const std::exception& error) {
-        const QString text = QString::fromUtf8(error.what());
-        console::line(QStringLiteral("Erreur sync produits: ") + text);
-        if (self && text.contains(QStringLiteral("Session invalide")))
-            ui::navigator().resetToRoot();
-        co_return;
-    }
-    if (self)
-        showStoredCatalogue();
+    auto* dialog = new PriceDialog(initialText);
+    OverlayOptions options;
+    options.owner = this;
+    const QVariant answer = co_await ui::dialogs().showDialog(dialog, options);
+    if (answer.isNull())
+        co_return std::nullopt;
+    co_return answer.toString();
+}
+
+QCoro::Task<void> POSHomePage::chooseCashier()
+{
+    PushOptions options;
+    options.dismissible = false;
+    co_await ui::navigator().pushForResult(new SelectCaissierPage(false), options);
+}
+
+QCoro::Task<void> POSHomePage::lockTill(qint64 userId, QString caissierId, QString caissierNom)
+{
+    PushOptions options;
+    options.dismissible = false;
+    co_await ui::navigator().pushForResult(new CashierLockPage(userId, caissierId, caissierNom), options);
 }
