@@ -213,6 +213,7 @@ signals:
 
 private:
     QCoro::Task<void> startUp();
+    QCoro::Task<void> paySequence();
     void listenConnectivity();
     void setOnline(bool online);
     void onConnectivity(Connectivity state);

@@ -15,7 +15,6 @@
 #include "ui/ui_services.h"
 
 #include <QPointer>
-#include <QScopeGuard>
 #include <QUuid>
 
 #include <chrono>
@@ -68,34 +67,41 @@ QCoro::Task<void> POSHomePageState::printSale()
         co_return;
     payInFlight_ = true;
     QPointer<POSHomePageState> self(this);
-    const auto endOfSequence = qScopeGuard([self] {
-        if (self)
-            self->payInFlight_ = false;
-    });
-
     try {
-        const TillMoney figures = money();
-        QString refusal;
-        if (cart_.isEmpty())
-            refusal = QStringLiteral("Panier vide");
-        else if (!figures.paymentCurrencyError().isEmpty())
-            refusal = figures.paymentCurrencyError();
-        else if (!figures.isEnough())
-            refusal = QStringLiteral("Montant reçu insuffisant ❌");
-        if (!refusal.isEmpty()) {
-            co_await showPaymentError(refusal);
-            co_return;
-        }
-        if (!PrinterService::isPrinterConfigured()) {
-            ui::messages().showMessage(QStringLiteral("Imprimante non configurée"));
-            co_return;
-        }
-        isProcessing_ = true;
-        emit cartChanged();
+        co_await paySequence();
     } catch (const std::exception& error) {
+        // Started from the pay button, nobody awaits it: whatever went wrong ends here.
         console::line(QStringLiteral("❌ Paiement : ") + errorText(error));
+        if (self && isProcessing_) {
+            isProcessing_ = false;
+            emit cartChanged();
+        }
+    }
+    if (self)
+        payInFlight_ = false;
+}
+
+QCoro::Task<void> POSHomePageState::paySequence()
+{
+    QPointer<POSHomePageState> self(this);
+    const TillMoney figures = money();
+    QString refusal;
+    if (cart_.isEmpty())
+        refusal = QStringLiteral("Panier vide");
+    else if (!figures.paymentCurrencyError().isEmpty())
+        refusal = figures.paymentCurrencyError();
+    else if (!figures.isEnough())
+        refusal = QStringLiteral("Montant reçu insuffisant ❌");
+    if (!refusal.isEmpty()) {
+        co_await showPaymentError(refusal);
         co_return;
     }
+    if (!PrinterService::isPrinterConfigured()) {
+        ui::messages().showMessage(QStringLiteral("Imprimante non configurée"));
+        co_return;
+    }
+    isProcessing_ = true;
+    emit cartChanged();
 
     QString saleId;
     try {
@@ -119,7 +125,6 @@ QCoro::Task<void> POSHomePageState::printSale()
 
     std::shared_ptr<TillReceipt> receipt = receiptFor(saleId);
     console::line(QStringLiteral("PHONE ENVOYE: ") + receipt->inputs.phone);
-
     resetPaymentInputs();
     emit cartChanged();
     emit cartSheetCloseRequested();
