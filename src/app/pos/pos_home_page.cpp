@@ -4,12 +4,18 @@
 #include "pos/bottom_cart_bar.h"
 #include "pos/cart_panel.h"
 #include "pos/category_strip.h"
+#include "pos/menu/till_drawer.h"
+#include "pos/menu/till_menu_entries.h"
 #include "pos/pos_home_state.h"
 #include "pos/price_dialog.h"
+#include "pos/pull_to_refresh.h"
+#include "pos/tables/server_name_dialog.h"
+#include "pos/tables/tables_sheet.h"
 #include "pos/till_product_grid.h"
 #include "pos/till_title_bar.h"
 #include "ui/icon_text_field.h"
 #include "ui/icons.h"
+#include "ui/drawer_host.h"
 #include "ui/modal_overlay.h"
 #include "ui/progress_spinner.h"
 #include "ui/theme.h"
@@ -22,6 +28,7 @@
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -86,6 +93,7 @@ POSHomePage::POSHomePage(QWidget* parent)
         search_->selectAll();
     });
     connect(titleBar_, &TillTitleBar::lockRequested, this, [this] { state_->lockCashRegister(); });
+    connect(titleBar_, &TillTitleBar::syncRequested, this, [this] { state_->fullSynchronisation(); });
     connect(bottomBar_, &BottomCartBar::openRequested, this, [this] { openCartSheet(); });
     connect(cartPanel_, &CartPanel::editPriceRequested, this, [this](int line) { editPrice(line); });
     connect(categories_, &CategoryStrip::categoryChosen, state_, &POSHomePageState::selectCategory);
@@ -93,10 +101,52 @@ POSHomePage::POSHomePage(QWidget* parent)
     connect(state_, &POSHomePageState::productsChanged, this, &POSHomePage::renderProducts);
     connect(state_, &POSHomePageState::cartSheetCloseRequested, this, &POSHomePage::closeCartSheet);
 
+    pull_ = new PullToRefresh(grid_);
+    connect(pull_, &PullToRefresh::refreshRequested, this, [this] { pullToSynchronise(); });
+
     applyLayout();
     renderLoading();
     renderProducts();
     state_->start();
+    // After the start has read the activity mode: the menu's entries depend on it.
+    buildDrawer();
+}
+
+void POSHomePage::buildDrawer()
+{
+    menu_ = new TillDrawer(tillMenuEntries(*this));
+    drawer_ = new DrawerHost(this, menu_);
+    connect(titleBar_->menuButton(), &QToolButton::clicked, drawer_, &DrawerHost::open);
+    connect(menu_, &TillDrawer::closeRequested, drawer_, &DrawerHost::close);
+    connect(menu_, &TillDrawer::tablesModeWanted, this, [this](bool enabled) { state_->setTablesMode(enabled); });
+    connect(menu_, &TillDrawer::signOutRequested, this, [this] { state_->signOut(); });
+    connect(state_, &POSHomePageState::headerChanged, this, &POSHomePage::renderDrawer);
+    connect(state_, &POSHomePageState::cartChanged, this, &POSHomePage::renderDrawer);
+    renderDrawer();
+}
+
+void POSHomePage::renderDrawer()
+{
+    TillMenuStatus status;
+    status.companyName = state_->title();
+    status.isOnline = state_->isOnline();
+    status.isSyncing = state_->isSyncing();
+    status.unsyncedCount = state_->unsyncedCount();
+    status.tablesModeEnabled = state_->tablesModeEnabled();
+    menu_->render(status);
+}
+
+QCoro::Task<void> POSHomePage::pullToSynchronise()
+{
+    QPointer<POSHomePage> self(this);
+    pull_->setRefreshing(true);
+    try {
+        co_await state_->quickSynchronisation();
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("Erreur actualisation stock/sync : ") + QString::fromUtf8(error.what()));
+    }
+    if (self)
+        pull_->setRefreshing(false);
 }
 
 QWidget* POSHomePage::buildCatalogueColumn()
@@ -134,6 +184,8 @@ void POSHomePage::applyLayout()
 {
     wide_ = width() >= kWideLayoutWidth;
     cartPanel_->setVisible(wide_);
+    if (pull_)
+        pull_->setEnabled(!wide_); // the pull to refresh belongs to the narrow layout
     bottomBar_->setVisible(!wide_ && !state_->isLoading());
     if (wide_)
         closeCartSheet(); // the panel is beside the grid again
@@ -181,12 +233,31 @@ QCoro::Task<void> POSHomePage::editPrice(int line)
 
 QCoro::Task<std::optional<QString>> POSHomePage::askUnitPrice(QString initialText)
 {
-    auto* dialog = new PriceDialog(initialText);
-    auto* overlay = new ModalOverlay(window(), dialog, ModalOverlay::Placement::CenteredCard);
-    const QVariant answer = co_await qCoro(overlay, &ModalOverlay::finished);
+    const QVariant answer = co_await ui::dialogs().showDialog(new PriceDialog(initialText), true);
     if (answer.isNull())
         co_return std::nullopt;
     co_return answer.toString();
+}
+
+QCoro::Task<std::optional<QString>> POSHomePage::askServerName(QStringList knownServers)
+{
+    const QVariant answer = co_await ui::dialogs().showDialog(new ServerNameDialog(knownServers), true);
+    if (!answer.isValid())
+        co_return std::nullopt;
+    co_return answer.toString();
+}
+
+QCoro::Task<TablePick> POSHomePage::pickTable(std::vector<TablesSheetRow> rows, CancelTable cancelTable)
+{
+    const QVariant answer = co_await ui::dialogs().showBottomSheet(new TablesSheet(std::move(rows), std::move(cancelTable)), 0.8);
+    TablePick pick;
+    if (answer.typeId() == QMetaType::QString && answer.toString() == TablesSheet::kNewTable)
+        pick.kind = TablePick::Kind::NewTable;
+    else if (answer.typeId() == QMetaType::LongLong) {
+        pick.kind = TablePick::Kind::Existing;
+        pick.number = answer.toLongLong();
+    }
+    co_return pick;
 }
 
 QCoro::Task<void> POSHomePage::chooseCashier()

@@ -11,6 +11,9 @@
 
 class BottomCartBar;
 class CartPanel;
+class DrawerHost;
+class PullToRefresh;
+class TillDrawer;
 class CategoryStrip;
 class POSHomePageState;
 class ProgressSpinner;
@@ -35,6 +38,10 @@ public:
     QCoro::Task<void> chooseCashier() override;
     QCoro::Task<void> lockTill(qint64 userId, QString caissierId, QString caissierNom) override;
     QCoro::Task<std::optional<QString>> askUnitPrice(QString initialText) override;
+    QCoro::Task<std::optional<QString>> askServerName(QStringList knownServers) override;
+    QCoro::Task<TablePick> pickTable(std::vector<TablesSheetRow> rows, CancelTable cancelTable) override;
+
+    DrawerHost* drawer() const { return drawer_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -47,6 +54,9 @@ private:
     QCoro::Task<void> openCartSheet();
     QCoro::Task<void> editPrice(int line);
     void closeCartSheet();
+    void buildDrawer();
+    void renderDrawer();
+    QCoro::Task<void> pullToSynchronise();
 
     POSHomePageState* state_;
     TillTitleBar* titleBar_;
@@ -60,5 +70,8 @@ private:
     CartPanel* cartPanel_;
     BottomCartBar* bottomBar_;
     QPointer<CartPanel> sheetPanel_;
+    TillDrawer* menu_ = nullptr;
+    DrawerHost* drawer_ = nullptr;
+    PullToRefresh* pull_ = nullptr;
     bool wide_ = true;
 };

@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -199,6 +200,11 @@ public:
     // "Déconnexion": asks, closes the database, empties the preferences except the table orders and
     // goes back to the session gate.
     QCoro::Task<void> signOut();
+    // "Clôturer l’activité": the closure screen of the open activity, opened by `openClosure`, which
+    // ends with the id of the activity opened after it, or nothing. Without an open activity a message
+    // says so.
+    using ClosureScreen = std::function<QCoro::Task<std::optional<QString>>(qint64 userId, QString activityId, QString currency)>;
+    QCoro::Task<void> closeActivityFromMenu(ClosureScreen openClosure);
 
 signals:
     void loadingChanged();

@@ -25,6 +25,30 @@ QCoro::Task<void> POSHomePageState::showInfoDialog(QString title, QString messag
     co_await ui::dialogs().inform(std::move(title), std::move(message));
 }
 
+QCoro::Task<void> POSHomePageState::closeActivityFromMenu(ClosureScreen openClosure)
+{
+    if (!userId_)
+        co_return;
+    std::optional<SqlRow> activity;
+    try {
+        activity = DBHelper::instance().getOpenActivity(*userId_);
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Activité ouverte illisible : ") + QString::fromUtf8(error.what()));
+    }
+    const std::optional<QString> activityId = activity ? (*activity)[QStringLiteral("id")].text() : std::nullopt;
+    if (!activityId) {
+        ui::messages().showMessage(QStringLiteral("Aucune activité ouverte n'a été trouvée."));
+        co_return;
+    }
+    QPointer<POSHomePageState> self(this);
+    const std::optional<QString> nextActivity = co_await openClosure(*userId_, *activityId, mainCurrency_);
+    if (!self || !nextActivity)
+        co_return;
+    currentActivityId_ = nextActivity;
+    emit headerChanged();
+    emit cartChanged();
+}
+
 QCoro::Task<void> POSHomePageState::signOut()
 {
     QPointer<POSHomePageState> self(this);

@@ -30,6 +30,18 @@ QString errorText(const std::exception& error)
 
 const QString kTableInProgress = QStringLiteral("Table en cours");
 
+// A server name joins the chips of the next tables; not being able to store it changes nothing else.
+void rememberServer(qint64 userId, const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    try {
+        TableDraftService::addServer(userId, name);
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Nom de serveur non enregistré : ") + errorText(error));
+    }
+}
+
 } // namespace
 
 QString POSHomePageState::hhmm(const QDateTime& time) { return time.toLocalTime().toString(QStringLiteral("HH:mm")); }
@@ -53,9 +65,11 @@ QCoro::Task<void> POSHomePageState::setTablesMode(bool enabled)
     if (!enabled) {
         const size_t stored = TableDraftService::getAll(*userId_).size();
         if (stored > 0 || currentTableNumber_) {
-            co_await showInfoDialog(QStringLiteral("Désactivation impossible"),
-                                    stored > 0 ? QStringLiteral("Il reste %1 table(s) ouverte(s). Terminez-les ou annulez-les d'abord.").arg(stored)
-                                               : QStringLiteral("Une table est en cours dans le panier. Enregistrez-la ou quittez-la d'abord."));
+            // Built before the co_await: GCC frees a conditional's temporary argument twice in a coroutine.
+            QString reason = QStringLiteral("Une table est en cours dans le panier. Enregistrez-la ou quittez-la d'abord.");
+            if (stored > 0)
+                reason = QStringLiteral("Il reste %1 table(s) ouverte(s). Terminez-les ou annulez-les d'abord.").arg(stored);
+            co_await showInfoDialog(QStringLiteral("Désactivation impossible"), reason);
             co_return;
         }
     }
@@ -123,7 +137,13 @@ QCoro::Task<bool> POSHomePageState::cancelTableFromSheet(QPointer<POSHomePageSta
                                                  QStringLiteral("Cette commande sera supprimée."), QStringLiteral("Supprimer"));
     if (!accepted || !self || !self->stillSignedIn())
         co_return false;
-    TableDraftService::remove(*self->userId_, draft.number);
+    try {
+        TableDraftService::remove(*self->userId_, draft.number);
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Table non annulée : ") + errorText(error));
+        self->showColouredBar(QStringLiteral("Impossible d'annuler la table ❌"), theme::danger);
+        co_return false;
+    }
     self->refreshOpenTablesCount();
     co_return true;
 }
@@ -131,7 +151,10 @@ QCoro::Task<bool> POSHomePageState::cancelTableFromSheet(QPointer<POSHomePageSta
 QCoro::Task<std::optional<QString>> POSHomePageState::askServerName()
 {
     const QStringList servers = userId_ ? TableDraftService::getServers(*userId_) : QStringList();
-    co_return co_await screens_.askServerName(servers);
+    std::optional<QString> name = co_await screens_.askServerName(servers);
+    if (name)
+        *name = name->trimmed();
+    co_return name;
 }
 
 QCoro::Task<void> POSHomePageState::startNewTable()
@@ -147,8 +170,7 @@ QCoro::Task<void> POSHomePageState::startNewTable()
     if (!self || !name || !stillSignedIn() || currentTableNumber_)
         co_return;
     const qint64 number = TableDraftService::nextFreeNumber(*userId_);
-    if (!name->isEmpty())
-        TableDraftService::addServer(*userId_, *name);
+    rememberServer(*userId_, *name);
     // The cart stays as it is and becomes the table's content; nothing is stored until it is saved.
     currentTableNumber_ = static_cast<int>(number);
     currentTableServer_ = name->isEmpty() ? std::nullopt : name;
@@ -245,8 +267,7 @@ QCoro::Task<void> POSHomePageState::saveCurrentTable()
         draft.number = TableDraftService::nextFreeNumber(*userId_);
         draft.serverName = name->isEmpty() ? std::nullopt : name;
         draft.createdAt = platform::clock().now();
-        if (!name->isEmpty())
-            TableDraftService::addServer(*userId_, *name);
+        rememberServer(*userId_, *name);
     } else {
         draft.number = *currentTableNumber_;
         draft.serverName = currentTableServer_;

@@ -3,12 +3,12 @@
 
 #include "pos/tables/server_name_dialog.h"
 #include "pos/tables/tables_sheet.h"
+#include "support/await_task.h"
 #include "ui/modal_overlay.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -21,15 +21,16 @@ struct Overlay {
     {
         area.resize(800, 600);
         area.show();
-        overlay = new ModalOverlay(&area, content, placement);
-        spy = std::make_unique<QSignalSpy>(overlay, &ModalOverlay::finished);
+        overlay = new ModalOverlay(&area, content, placement, SheetOptions{});
+        answer = overlay->answer();
     }
-    bool closed() const { return spy->count() == 1; }
-    QVariant result() const { return spy->first().first(); }
+    bool closed() const { return answer->isResolved(); }
+    QVariant result() const { return awaitTask(valueOf(answer)); }
+    static QCoro::Task<QVariant> valueOf(std::shared_ptr<PendingAnswer> pending) { co_return co_await *pending; }
 
     QWidget area;
     ModalOverlay* overlay;
-    std::unique_ptr<QSignalSpy> spy;
+    std::shared_ptr<PendingAnswer> answer;
 };
 
 TableDraft order(qint64 number, std::optional<QString> server, std::vector<DraftLine> lines)

@@ -286,7 +286,7 @@ TEST(TillTablesTest, TheOrderTicketStoresTheTableFirstAndLeavesItOpen)
     ASSERT_EQ(till.platform.rawPrinting().jobs.size(), 1u);
     const QByteArray ticket = till.platform.rawPrinting().jobs[0].second;
     EXPECT_TRUE(ticket.contains("COMMANDE T1"));
-    EXPECT_TRUE(ticket.contains("Brochettes"));
+    EXPECT_TRUE(ticket.contains("BROCHETTES")) << "item names print in capitals";
     EXPECT_EQ(till.lastBar(), "Commande de Table 1 – Awa imprimée ✔");
     EXPECT_EQ(till.stored()[0].lines.size(), 2u) << "stored with the cart it printed";
     EXPECT_EQ(till.state->currentTableNumber(), 1);

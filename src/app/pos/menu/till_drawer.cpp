@@ -3,6 +3,7 @@
 #include "ui/app_logo.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/theme_till.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -23,9 +24,6 @@ QLabel* plainLabel(const QString& objectName, const QFont& font, const QString& 
     return label;
 }
 
-const QColor kTeal(0x80, 0xCB, 0xC4);
-const QColor kOrange(0xFF, 0xB7, 0x4D);
-const QColor kRed(0xEF, 0x53, 0x50);
 
 const char* tintName(TillMenuEntry::Tint tint)
 {
@@ -66,7 +64,7 @@ TillDrawer::TillDrawer(std::vector<TillMenuEntry> entries, QWidget* parent)
                                  "QPushButton[tint=\"orange\"] QLabel { color: %6; }"
                                  "QPushButton[tint=\"red\"] QLabel { color: %7; }")
                       .arg(theme::navyDeep.name(), theme::navy.name(), theme::danger.name(), theme::textSecondary.name(),
-                           kTeal.name(), kOrange.name(), kRed.name()));
+                           theme::activityTeal.name(), theme::tableOrange.name(), theme::offline.name()));
 
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("drawerEntries"));
