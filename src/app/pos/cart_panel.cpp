@@ -77,7 +77,7 @@ CartPanel::CartPanel(POSHomePageState& state, QWidget* parent)
         "#tablesButton, #saveTableButton { background: transparent; border: 1px solid %5; }"
         "#tablesButton:disabled, #saveTableButton:disabled { border-color: #3A4A5E; }"
         "#printOrderButton { background: %8; } #printOrderButton:disabled { background: #3A4A5E; }")
-                      .arg(theme::navy.name(), theme::tile.name(), theme::totalGreen.name(),
+                      .arg(theme::navy.name(), theme::tileSurface.name(), theme::totalGreen.name(),
                            theme::textSecondary.name(), theme::sky.name(), theme::success.name(),
                            theme::tableOrange.name(), theme::warning.name()));
 

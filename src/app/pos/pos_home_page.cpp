@@ -16,12 +16,11 @@
 #include "ui/icon_text_field.h"
 #include "ui/icons.h"
 #include "ui/drawer_host.h"
-#include "ui/modal_overlay.h"
 #include "ui/progress_spinner.h"
 #include "ui/theme.h"
 #include "ui/ui_services.h"
 
-#include <QCoro/QCoroSignal>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,12 +182,15 @@ void POSHomePage::resizeEvent(QResizeEvent* event)
 void POSHomePage::applyLayout()
 {
     wide_ = width() >= kWideLayoutWidth;
-    cartPanel_->setVisible(wide_);
     if (pull_)
         pull_->setEnabled(!wide_); // the pull to refresh belongs to the narrow layout
+    if (cartSheetOpen_) {
+        if (wide_)
+            closeCartSheet(); // the panel goes back beside the grid once the sheet has closed
+        return;
+    }
+    cartPanel_->setVisible(wide_);
     bottomBar_->setVisible(!wide_ && !state_->isLoading());
-    if (wide_)
-        closeCartSheet(); // the panel is beside the grid again
 }
 
 void POSHomePage::renderLoading()
@@ -205,21 +207,33 @@ void POSHomePage::renderProducts()
 
 QCoro::Task<void> POSHomePage::openCartSheet()
 {
-    if (sheetPanel_)
+    if (cartSheetOpen_ || wide_)
         co_return;
+    cartSheetOpen_ = true;
+    QPointer<POSHomePage> self(this);
     state_->openCart();
-    auto* panel = new CartPanel(*state_);
-    panel->setObjectName(QStringLiteral("cartSheetPanel"));
-    sheetPanel_ = panel;
-    connect(panel, &CartPanel::editPriceRequested, this, [this](int line) { editPrice(line); });
-    const double fraction = std::max(kCartSheetFraction, std::min(1.0, double(kCartSheetMinimumHeight) / height()));
-    co_await ui::dialogs().showBottomSheet(panel, fraction);
+    SheetOptions options;
+    options.heightFraction = kCartSheetFraction;
+    options.fixedHeight = true;
+    options.minHeight = kCartSheetMinimumHeight;
+    options.owner = this;
+    // The panel beside the grid of a wide till is lent to the sheet, and comes back when it closes.
+    try {
+        co_await ui::dialogs().showBottomSheet(cartPanel_, options);
+    } catch (const std::exception& error) {
+        // Started from the bottom bar's tap, nobody awaits it.
+        console::line(QStringLiteral("❌ Panier non ouvert : ") + QString::fromUtf8(error.what()));
+    }
+    if (!self)
+        co_return;
+    cartSheetOpen_ = false;
+    applyLayout();
 }
 
 void POSHomePage::closeCartSheet()
 {
-    if (sheetPanel_)
-        ModalOverlay::closeWith(sheetPanel_, QVariant());
+    if (cartSheetOpen_)
+        ui::dialogs().close(cartPanel_);
 }
 
 QCoro::Task<void> POSHomePage::editPrice(int line)
@@ -233,7 +247,10 @@ QCoro::Task<void> POSHomePage::editPrice(int line)
 
 QCoro::Task<std::optional<QString>> POSHomePage::askUnitPrice(QString initialText)
 {
-    const QVariant answer = co_await ui::dialogs().showDialog(new PriceDialog(initialText), true);
+    auto* dialog = new PriceDialog(initialText);
+    OverlayOptions options;
+    options.owner = this;
+    const QVariant answer = co_await ui::dialogs().showDialog(dialog, options);
     if (answer.isNull())
         co_return std::nullopt;
     co_return answer.toString();
@@ -241,7 +258,9 @@ QCoro::Task<std::optional<QString>> POSHomePage::askUnitPrice(QString initialTex
 
 QCoro::Task<std::optional<QString>> POSHomePage::askServerName(QStringList knownServers)
 {
-    const QVariant answer = co_await ui::dialogs().showDialog(new ServerNameDialog(knownServers), true);
+    OverlayOptions options;
+    options.owner = this;
+    const QVariant answer = co_await ui::dialogs().showDialog(new ServerNameDialog(knownServers), options);
     if (!answer.isValid())
         co_return std::nullopt;
     co_return answer.toString();
@@ -249,7 +268,10 @@ QCoro::Task<std::optional<QString>> POSHomePage::askServerName(QStringList known
 
 QCoro::Task<TablePick> POSHomePage::pickTable(std::vector<TablesSheetRow> rows, CancelTable cancelTable)
 {
-    const QVariant answer = co_await ui::dialogs().showBottomSheet(new TablesSheet(std::move(rows), std::move(cancelTable)), 0.8);
+    SheetOptions options;
+    options.heightFraction = 0.8;
+    options.owner = this;
+    const QVariant answer = co_await ui::dialogs().showBottomSheet(new TablesSheet(std::move(rows), std::move(cancelTable)), options);
     TablePick pick;
     if (answer.typeId() == QMetaType::QString && answer.toString() == TablesSheet::kNewTable)
         pick.kind = TablePick::Kind::NewTable;

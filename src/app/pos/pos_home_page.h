@@ -6,7 +6,6 @@
 
 #include "pos/till_screens.h"
 
-#include <QPointer>
 #include <QWidget>
 
 class BottomCartBar;
@@ -40,6 +39,7 @@ public:
     QCoro::Task<std::optional<QString>> askUnitPrice(QString initialText) override;
     QCoro::Task<std::optional<QString>> askServerName(QStringList knownServers) override;
     QCoro::Task<TablePick> pickTable(std::vector<TablesSheetRow> rows, CancelTable cancelTable) override;
+    QWidget* tillScreen() override { return this; }
 
     DrawerHost* drawer() const { return drawer_; }
 
@@ -69,9 +69,9 @@ private:
     QStackedLayout* gridStack_;
     CartPanel* cartPanel_;
     BottomCartBar* bottomBar_;
-    QPointer<CartPanel> sheetPanel_;
     TillDrawer* menu_ = nullptr;
     DrawerHost* drawer_ = nullptr;
     PullToRefresh* pull_ = nullptr;
+    bool cartSheetOpen_ = false;
     bool wide_ = true;
 };

@@ -27,6 +27,22 @@ QString errorText(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
+// The merchant signed in when a wait began: a sign-out, and a sign-in as another merchant, can happen
+// during any download, and what follows must not read or clear the other merchant's data.
+struct SessionMark {
+    std::optional<qint64> userId = platform::preferences().getInt(session::kUserIdKey);
+    std::optional<QString> token = session::apiToken();
+
+    bool stillCurrent() const
+    {
+        if (SessionMark() == *this)
+            return true;
+        console::line(QStringLiteral("Caisse : la session a changé pendant le téléchargement, démarrage abandonné."));
+        return false;
+    }
+    bool operator==(const SessionMark&) const = default;
+};
+
 } // namespace
 
 POSHomePageState::POSHomePageState(TillScreens& screens, QObject* parent)
@@ -54,6 +70,21 @@ QCoro::Task<void> POSHomePageState::start()
     QCoro::Task<void> startUp = initPOS();
     listenConnectivity();
     return startUp;
+}
+
+void POSHomePageState::showBar(SnackBarRequest request)
+{
+    if (QWidget* screen = screens_.tillScreen())
+        request.owner = QPointer<QWidget>(screen);
+    ui::messages().showSnackBar(request);
+}
+
+void POSHomePageState::showBar(const QString& text, const QColor& background)
+{
+    SnackBarRequest request;
+    request.text = text;
+    request.background = background;
+    showBar(std::move(request));
 }
 
 QString POSHomePageState::title() const
@@ -118,21 +149,25 @@ QCoro::Task<void> POSHomePageState::startUp()
     if (isOnline_) {
         preferences.setString(till_keys::kLastOnlineCheck, localIsoText(platform::clock().now()));
         const qint64 userId = *userId_;
+        const SessionMark started;
         try {
             co_await ProductService::syncProducts(userId);
-            if (!self)
+            if (!self || !started.stillCurrent())
                 co_return;
             co_await CaissierService::syncCaissiers(userId);
         } catch (const std::exception& error) {
             const QString text = errorText(error);
             console::line(QStringLiteral("Erreur sync produits: ") + text);
-            if (self && text.contains(QStringLiteral("Session invalide"))) {
+            if (!self)
+                co_return;
+            // The download has already emptied the stored session: whoever was signed in, nobody is now.
+            if (text.contains(QStringLiteral("Session invalide"))) {
                 clearPrefsKeepingTableData(platform::preferences());
                 ui::navigator().resetToRoot();
                 co_return;
             }
         }
-        if (!self)
+        if (!self || !started.stillCurrent())
             co_return;
     }
 
@@ -144,7 +179,8 @@ QCoro::Task<void> POSHomePageState::startUp()
         console::line(QStringLiteral("LOCAL PRODUCTS COUNT: %1").arg(products.size()));
     } catch (const std::exception& error) {
         console::line(QStringLiteral("❌ Catalogue local illisible : ") + errorText(error));
-        ui::messages().showMessage(QStringLiteral("Catalogue local illisible : les produits ne peuvent pas être affichés."));
+        showBar(QStringLiteral("Catalogue local illisible : les produits ne peuvent pas être affichés."),
+                SnackBarRequest().background);
     }
     replaceProducts(std::move(products));
     isLoading_ = false;
@@ -213,8 +249,13 @@ QCoro::Task<void> POSHomePageState::lockCashRegister()
         co_return;
     const std::optional<ActiveCashier> cashier = tillCashier::active();
     if (!cashier) {
-        ui::messages().showMessage(QStringLiteral("Aucun caissier actif à verrouiller."));
+        showBar(QStringLiteral("Aucun caissier actif à verrouiller."), SnackBarRequest().background);
         co_return;
     }
-    co_await screens_.lockTill(*userId_, cashier->id, cashier->nom);
+    // Started from the title bar's button, nobody awaits it: whatever goes wrong ends here.
+    try {
+        co_await screens_.lockTill(*userId_, cashier->id, cashier->nom);
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Verrouillage de la caisse : ") + errorText(error));
+    }
 }

@@ -22,6 +22,7 @@
 #include "pos/till_cart.h"
 #include "pos/till_money.h"
 #include "services/upload_service.h"
+#include "ui/message_host.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -221,13 +222,15 @@ private:
     QCoro::Task<void> startUp();
     QCoro::Task<void> paySequence();
     void listenConnectivity();
+    // A message bar of the till: dropped once the till screen is gone.
+    void showBar(SnackBarRequest request);
+    void showBar(const QString& text, const QColor& background);
     void setOnline(bool online);
     void onConnectivity(Connectivity state);
     void setSyncing(bool syncing);
     UploadHooks uploadHooks();
     // The merchant this till opened for is still the one signed in.
     bool stillSignedIn() const;
-    void showColouredBar(const QString& text, const QColor& background);
     static QCoro::Task<bool> cancelTableFromSheet(QPointer<POSHomePageState> self, TableDraft draft);
     QString receiptItemsText() const;
     void readSettings();

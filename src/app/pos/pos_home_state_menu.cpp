@@ -5,6 +5,7 @@
 #include "database/db_helper.h"
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "pos/till_screens.h"
 #include "ui/ui_services.h"
 
 #include <QPointer>
@@ -16,6 +17,7 @@ QCoro::Task<bool> POSHomePageState::confirm(QString title, QString message, QStr
     request.title = std::move(title);
     request.message = std::move(message);
     request.confirmLabel = std::move(acceptLabel);
+    request.owner = screens_.tillScreen();
     const bool accepted = co_await ui::dialogs().confirm(std::move(request));
     co_return accepted && self;
 }
@@ -37,7 +39,7 @@ QCoro::Task<void> POSHomePageState::closeActivityFromMenu(ClosureScreen openClos
     }
     const std::optional<QString> activityId = activity ? (*activity)[QStringLiteral("id")].text() : std::nullopt;
     if (!activityId) {
-        ui::messages().showMessage(QStringLiteral("Aucune activité ouverte n'a été trouvée."));
+        showBar(QStringLiteral("Aucune activité ouverte n'a été trouvée."), SnackBarRequest().background);
         co_return;
     }
     QPointer<POSHomePageState> self(this);
@@ -57,6 +59,7 @@ QCoro::Task<void> POSHomePageState::signOut()
     request.message = QStringLiteral("Voulez-vous vous déconnecter ?");
     request.cancelLabel = QStringLiteral("Non");
     request.confirmLabel = QStringLiteral("Oui");
+    request.owner = screens_.tillScreen();
     const bool accepted = co_await ui::dialogs().confirm(std::move(request));
     if (!accepted)
         co_return;

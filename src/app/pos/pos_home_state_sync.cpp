@@ -91,14 +91,6 @@ bool POSHomePageState::stillSignedIn() const
     return userId_ && platform::preferences().getInt(session::kUserIdKey) == userId_;
 }
 
-void POSHomePageState::showColouredBar(const QString& text, const QColor& background)
-{
-    SnackBarRequest request;
-    request.text = text;
-    request.background = background;
-    ui::messages().showSnackBar(request);
-}
-
 UploadHooks POSHomePageState::uploadHooks()
 {
     QPointer<POSHomePageState> self(this);
@@ -154,11 +146,11 @@ QCoro::Task<void> POSHomePageState::fullSynchronisation()
     if (isSyncing_ || SyncGate::instance().busy())
         co_return;
     if (!userId_) {
-        showColouredBar(QStringLiteral("Utilisateur non identifié ❌"), theme::danger);
+        showBar(QStringLiteral("Utilisateur non identifié ❌"), theme::danger);
         co_return;
     }
     if (platform::connectivity().current() == Connectivity::None) {
-        showColouredBar(kNoConnection, theme::danger);
+        showBar(kNoConnection, theme::danger);
         co_return;
     }
     std::optional<SyncGate::Turn> turn = SyncGate::instance().tryEnter();
@@ -184,7 +176,7 @@ QCoro::Task<void> POSHomePageState::fullSynchronisation()
         const QString text = QStringLiteral("Erreur synchronisation produits : ") + errorText(error);
         console::line(text);
         if (self)
-            showColouredBar(text, theme::danger);
+            showBar(text, theme::danger);
     }
 
     if (catalogueDone) {
@@ -211,9 +203,9 @@ QCoro::Task<void> POSHomePageState::fullSynchronisation()
         }
         if (self) {
             if (good)
-                showColouredBar(QStringLiteral("Produits et stocks actualisés ✔"), theme::success);
+                showBar(QStringLiteral("Produits et stocks actualisés ✔"), theme::success);
             else
-                showColouredBar(QStringLiteral("Stock actualisé ; autres synchronisations à vérifier."), theme::warning);
+                showBar(QStringLiteral("Stock actualisé ; autres synchronisations à vérifier."), theme::warning);
         }
     }
     if (self) {
@@ -226,7 +218,7 @@ QCoro::Task<void> POSHomePageState::fullSynchronisation()
 QCoro::Task<void> POSHomePageState::quickSynchronisation()
 {
     if (platform::connectivity().current() == Connectivity::None) {
-        showColouredBar(kNoConnection, theme::danger);
+        showBar(kNoConnection, theme::danger);
         co_return;
     }
     QPointer<POSHomePageState> self(this);
@@ -262,7 +254,7 @@ QCoro::Task<void> POSHomePageState::quickSynchronisation()
         updateSyncStatus();
     setSyncing(false);
     if (outcome)
-        showColouredBar(QStringLiteral("Produits, stock et ventes synchronisés ✔"), theme::success);
+        showBar(QStringLiteral("Produits, stock et ventes synchronisés ✔"), theme::success);
     else
-        showColouredBar(QStringLiteral("Synchronisation incomplète ou en erreur ❌"), theme::danger);
+        showBar(QStringLiteral("Synchronisation incomplète ou en erreur ❌"), theme::danger);
 }

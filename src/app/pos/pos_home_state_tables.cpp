@@ -90,7 +90,7 @@ QCoro::Task<void> POSHomePageState::setTablesMode(bool enabled)
         platform::preferences().setBool(till_keys::kTablesModePrefix + QString::number(*userId_), enabled);
     } catch (const std::exception& error) {
         console::line(QStringLiteral("❌ Mode tables non enregistré : ") + errorText(error));
-        showColouredBar(QStringLiteral("Impossible d'enregistrer le mode tables ❌"), theme::danger);
+        showBar(QStringLiteral("Impossible d'enregistrer le mode tables ❌"), theme::danger);
         co_return;
     }
     tablesModeEnabled_ = enabled;
@@ -141,7 +141,7 @@ QCoro::Task<bool> POSHomePageState::cancelTableFromSheet(QPointer<POSHomePageSta
         TableDraftService::remove(*self->userId_, draft.number);
     } catch (const std::exception& error) {
         console::line(QStringLiteral("❌ Table non annulée : ") + errorText(error));
-        self->showColouredBar(QStringLiteral("Impossible d'annuler la table ❌"), theme::danger);
+        self->showBar(QStringLiteral("Impossible d'annuler la table ❌"), theme::danger);
         co_return false;
     }
     self->refreshOpenTablesCount();
@@ -253,7 +253,7 @@ QCoro::Task<void> POSHomePageState::saveCurrentTable()
     if (!userId_)
         co_return;
     if (cart_.isEmpty()) {
-        ui::messages().showMessage(QStringLiteral("Panier vide : rien à enregistrer"));
+        showBar(QStringLiteral("Panier vide : rien à enregistrer"), SnackBarRequest().background);
         co_return;
     }
     QPointer<POSHomePageState> self(this);
@@ -279,14 +279,14 @@ QCoro::Task<void> POSHomePageState::saveCurrentTable()
         TableDraftService::save(*userId_, draft);
     } catch (const std::exception& error) {
         console::line(QStringLiteral("❌ Table non enregistrée : ") + errorText(error));
-        showColouredBar(QStringLiteral("Impossible d'enregistrer la table ❌"), theme::danger);
+        showBar(QStringLiteral("Impossible d'enregistrer la table ❌"), theme::danger);
         co_return;
     }
     openTablesCount_ = static_cast<int>(TableDraftService::getAll(*userId_).size());
     resetPaymentInputs();
     emit cartChanged();
     emit cartSheetCloseRequested();
-    showColouredBar(draft.label() + QStringLiteral(" enregistrée ✔"), theme::success);
+    showBar(draft.label() + QStringLiteral(" enregistrée ✔"), theme::success);
 }
 
 QCoro::Task<void> POSHomePageState::leaveCurrentTable()
@@ -330,7 +330,7 @@ QCoro::Task<void> POSHomePageState::printOrder()
     if (isProcessing_ || !currentTableNumber_)
         co_return;
     if (cart_.isEmpty()) {
-        ui::messages().showMessage(QStringLiteral("Panier vide : rien à imprimer"));
+        showBar(QStringLiteral("Panier vide : rien à imprimer"), SnackBarRequest().background);
         co_return;
     }
     const PreferencesStore& preferences = platform::preferences();
@@ -339,7 +339,7 @@ QCoro::Task<void> POSHomePageState::printOrder()
     const QString address = preferences.getString(till_keys::kCompanyAddress).value_or(QString());
     const QString logo = preferences.getString(till_keys::kCompanyLogo).value_or(QString());
     if (!PrinterService::isPrinterConfigured()) {
-        ui::messages().showMessage(QStringLiteral("Imprimante non configurée"));
+        showBar(QStringLiteral("Imprimante non configurée"), SnackBarRequest().background);
         co_return;
     }
     QPointer<POSHomePageState> self(this);
@@ -370,11 +370,11 @@ QCoro::Task<void> POSHomePageState::printOrder()
         receipt->logoPath = logo;
         co_await TillReceipt::print(receipt);
         if (self)
-            showColouredBar(QStringLiteral("Commande de %1 imprimée ✔").arg(label), theme::success);
+            showBar(QStringLiteral("Commande de %1 imprimée ✔").arg(label), theme::success);
     } catch (const std::exception& error) {
         console::line(QStringLiteral("ERREUR IMPRESSION COMMANDE: ") + errorText(error));
         if (self)
-            showColouredBar(QStringLiteral("Erreur impression de la commande ❌"), theme::danger);
+            showBar(QStringLiteral("Erreur impression de la commande ❌"), theme::danger);
     }
     if (self) {
         isProcessing_ = false;

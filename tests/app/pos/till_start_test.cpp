@@ -6,6 +6,7 @@
 #include "platform/session.h"
 #include "support/backoffice_server.h"
 
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,6 +75,21 @@ TEST(TillStartTest, AnInvalidSessionSignsOutToTheRoot)
     EXPECT_FALSE(till.platform.preferences().contains("user_id"));
     EXPECT_TRUE(state.isLoading()); // the till never opened
     EXPECT_EQ(till.screens.cashierPrompts, 0);
+}
+
+TEST(TillStartTest, AnotherMerchantSignedInDuringTheDownloadStopsTheStartUp)
+{
+    OnlineTill till;
+    till.server.addFault({{"kind", "slow"}, {"seconds", 0.4}, {"endpoint", "get_products_plivane.php"}});
+    till.state = std::make_unique<POSHomePageState>(till.screens);
+    QCoro::Task<void> startUp = till.state->start(); // waits on the catalogue download from here
+    till.platform.preferences().setInt("user_id", 2);
+    session::storeApiToken("other-merchant-token");
+    awaitTask(std::move(startUp));
+    EXPECT_TRUE(till.server.requests("get_caissiers_plivane.php").empty());
+    EXPECT_EQ(till.screens.cashierPrompts, 0);
+    EXPECT_TRUE(till.state->isLoading()); // the first merchant's till never opened
+    EXPECT_TRUE(till.state->allProducts().empty());
 }
 
 TEST(TillStartTest, OfflineStartReadsTheStoreOnly)

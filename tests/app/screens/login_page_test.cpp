@@ -285,7 +285,7 @@ TEST(LoginPageTest, TheScreenDrawsTheStateAndHandsOverToTheTill)
 
     QTest::mouseClick(page->findChild<QPushButton*>("debugLogLink"), Qt::LeftButton);
     EXPECT_TRUE(qobject_cast<DebugLogPage*>(ui.navigator.top()));
-    ui.navigator.pop();
+    ui.navigator.pop(ui.navigator.top());
 
     // While the attempt runs the button is disabled and spins; then the till replaces everything.
     a.server.addFault({{"kind", "slow"}, {"seconds", 0.3}, {"endpoint", "api_login.php"}, {"count", 1}});
