@@ -119,6 +119,13 @@ void POSHomePage::buildDrawer()
     connect(menu_, &TillDrawer::closeRequested, drawer_, &DrawerHost::close);
     connect(menu_, &TillDrawer::tablesModeWanted, this, [this](bool enabled) { state_->setTablesMode(enabled); });
     connect(menu_, &TillDrawer::signOutRequested, this, [this] { state_->signOut(); });
+    connect(menu_, &TillDrawer::entryFailed, this, [this](const QString& message) {
+        SnackBarRequest request;
+        request.text = message;
+        request.background = theme::danger;
+        request.owner = QPointer<QWidget>(this);
+        ui::messages().showSnackBar(request);
+    });
     connect(state_, &POSHomePageState::headerChanged, this, &POSHomePage::renderDrawer);
     connect(state_, &POSHomePageState::cartChanged, this, &POSHomePage::renderDrawer);
     renderDrawer();

@@ -43,7 +43,13 @@ QCoro::Task<void> POSHomePageState::closeActivityFromMenu(ClosureScreen openClos
         co_return;
     }
     QPointer<POSHomePageState> self(this);
-    const std::optional<QString> nextActivity = co_await openClosure(*userId_, *activityId, mainCurrency_);
+    std::optional<QString> nextActivity;
+    try {
+        nextActivity = co_await openClosure(*userId_, *activityId, mainCurrency_);
+    } catch (const std::exception& error) {
+        // Started from the menu, nobody awaits it: the failure ends here.
+        console::line(QStringLiteral("❌ Clôture de l'activité : ") + QString::fromUtf8(error.what()));
+    }
     if (!self || !nextActivity)
         co_return;
     currentActivityId_ = nextActivity;

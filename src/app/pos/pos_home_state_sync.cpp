@@ -158,6 +158,8 @@ QCoro::Task<void> POSHomePageState::fullSynchronisation()
         co_return;
     QPointer<POSHomePageState> self(this);
     const qint64 userId = *userId_;
+    // Made before the first wait: the hooks hold the state by QPointer, so they stay safe to call after it.
+    const UploadHooks hooks = uploadHooks();
     setSyncing(true);
 
     bool catalogueDone = false;
@@ -189,8 +191,8 @@ QCoro::Task<void> POSHomePageState::fullSynchronisation()
         }
         SyncGate::instance().uploadsStarting();
         try {
-            good = co_await UploadService::syncPendingSales(uploadHooks()) && good;
-            good = co_await UploadService::syncPendingActivities(uploadHooks()) && good;
+            good = co_await UploadService::syncPendingSales(hooks) && good;
+            good = co_await UploadService::syncPendingActivities(hooks) && good;
         } catch (const std::exception& error) {
             console::line(QStringLiteral("Erreur synchronisation ventes : ") + errorText(error));
             good = false;
@@ -222,6 +224,7 @@ QCoro::Task<void> POSHomePageState::quickSynchronisation()
         co_return;
     }
     QPointer<POSHomePageState> self(this);
+    const UploadHooks hooks = uploadHooks();
     // A run in progress goes first; this one follows it.
     SyncGate::Turn turn = co_await SyncGate::instance().enter();
     if (!self)
@@ -240,8 +243,8 @@ QCoro::Task<void> POSHomePageState::quickSynchronisation()
             replaceProducts(DBHelper::instance().getProducts(userId));
         }
         SyncGate::instance().uploadsStarting();
-        outcome = co_await UploadService::syncPendingSales(uploadHooks());
-        if (!co_await UploadService::syncPendingActivities(uploadHooks()))
+        outcome = co_await UploadService::syncPendingSales(hooks);
+        if (!co_await UploadService::syncPendingActivities(hooks))
             outcome = false;
         co_await UploadService::syncPendingSettings();
     } catch (const std::exception& error) {

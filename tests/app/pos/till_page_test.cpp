@@ -6,6 +6,7 @@
 #include "pos/pos_home_page.h"
 #include "pos/pos_home_state.h"
 #include "pos/till_product_grid.h"
+#include "ui/drawer_host.h"
 #include "support/test_platform.h"
 #include "ui/navigation_stack.h"
 #include "ui/snack_bar_host.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -165,4 +167,67 @@ TEST(TillPageTest, CtrlFReachesTheSearchField)
     TillWindow till(QSize(1280, 720));
     QTest::keyClick(till.app.windowHandle(), Qt::Key_F, Qt::ControlModifier); // as the keyboard delivers it
     EXPECT_TRUE(till.find("searchField")->hasFocus());
+}
+
+TEST(TillPageTest, TheSyncIndicatorShortensTheCountBelow500PixelsWide)
+{
+    struct Case {
+        int width;
+        const char* pending;
+        const char* syncing;
+    };
+    for (const Case& c : {Case{450, "3", "Sync..."}, Case{500, "3 non synchronisés", "Synchronisation..."},
+                          Case{1280, "3 non synchronisés", "Synchronisation..."}}) {
+        SCOPED_TRACE(c.width);
+        TillWindow till(QSize(c.width, 700));
+        auto* indicator = till.find<QPushButton>("syncIndicator");
+        ASSERT_TRUE(indicator);
+        EXPECT_EQ(indicator->accessibleName(), "À jour");
+
+        till.state().replaceProducts(DBHelper::instance().getProducts(1));
+        for (int i = 0; i < 3; ++i) {
+            till.state().addToCart(till.state().allProducts().front());
+            till.state().setReceivedText("100000");
+            till.state().processPayment();
+            till.state().removeLine(0);
+        }
+        till.state().updateSyncStatus();
+        QApplication::processEvents();
+        EXPECT_EQ(indicator->accessibleName(), c.pending);
+        if (c.width == 450)
+            till.screenshot("sync_indicator_pending_narrow");
+        if (c.width == 1280)
+            till.screenshot("sync_indicator_pending_wide");
+
+        // A run in progress: the watch starts one as soon as the machine is online; the back office
+        // is out of reach here, so its first attempt keeps it going while the indicator is read.
+        till.state().setUploadPause([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+        till.platform.connectivity().set(Connectivity::Online);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return till.state().isSyncing(); }, 2000));
+        EXPECT_EQ(indicator->accessibleName(), c.syncing);
+        if (c.width == 1280)
+            till.screenshot("sync_indicator_syncing");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !till.state().isSyncing(); }, 20000));
+    }
+}
+
+TEST(TillPageTest, TheMenuOpensFromTheTitleBarWithItsEntriesAndClosesBeforeTheSwitchActs)
+{
+    TillWindow till(QSize(1280, 800));
+    auto* menuButton = till.find<QToolButton>("tillMenuButton");
+    ASSERT_TRUE(menuButton);
+    QTest::mouseClick(menuButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till.page()->drawer()->isOpen(); }, 2000));
+    till.screenshot("menu_open_wide");
+
+    EXPECT_TRUE(till.find("signOutEntry"));
+    EXPECT_TRUE(till.find("tablesModeSwitch"));
+    EXPECT_FALSE(till.find("activityHistoryEntry")) << "automatic activity mode";
+    EXPECT_FALSE(till.find("closeActivityEntry")) << "automatic activity mode";
+    EXPECT_EQ(till.find<QLabel>("tablesModeSubtitle")->text(), "Désactivé (vente directe)");
+
+    // The switch closes the menu and asks the till, which asks the cashier before changing anything.
+    QTest::mouseClick(till.find("tablesModeSwitch"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !till.page()->drawer()->isOpen(); }, 2000));
+    EXPECT_FALSE(till.state().tablesModeEnabled()) << "nothing changes before the confirmation";
 }

@@ -1,6 +1,7 @@
 #include "pos/menu/till_drawer.h"
 
 #include "ui/app_logo.h"
+#include "ui/guarded_call.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui/theme_till.h"
@@ -155,11 +156,14 @@ QWidget* TillDrawer::entryRow(const TillMenuEntry& entry)
     layout->addWidget(label, 1);
     layout->addWidget(chevron);
     const bool closesFirst = entry.objectName != QLatin1String("signOutEntry");
-    connect(row, &QPushButton::clicked, this, [this, open = entry.open, closesFirst] {
+    connect(row, &QPushButton::clicked, this, [this, open = entry.open, closesFirst, name = entry.label] {
         if (closesFirst)
             emit closeRequested();
-        if (open)
-            open();
+        if (!open)
+            return;
+        // A screen that cannot open must not end the till: the error goes to the console and a bar.
+        if (const std::optional<QString> failure = runGuarded(QStringLiteral("Menu « %1 »").arg(name), open))
+            emit entryFailed(*failure);
     });
     return row;
 }

@@ -52,6 +52,8 @@ signals:
     void closeRequested();
     void tablesModeWanted(bool enabled);
     void signOutRequested();
+    // An entry's screen could not open; the sentence for the cashier.
+    void entryFailed(const QString& message);
 
 private:
     QWidget* header();
