@@ -6,6 +6,9 @@
 
 #include "services/table_draft_service.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -285,6 +288,13 @@ TEST(TillTablesTest, TheOrderTicketStoresTheTableFirstAndLeavesItOpen)
     awaitTask(till.state->printOrder());
     ASSERT_EQ(till.platform.rawPrinting().jobs.size(), 1u);
     const QByteArray ticket = till.platform.rawPrinting().jobs[0].second;
+    // The bytes for people to render (escpos-render), when BRINDOVEL_SCREENSHOTS names a folder.
+    if (const QString folder = qEnvironmentVariable("BRINDOVEL_SCREENSHOTS"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        QFile out(QDir(folder).filePath(QStringLiteral("order_ticket.escpos")));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(ticket);
+    }
     EXPECT_TRUE(ticket.contains("COMMANDE T1"));
     EXPECT_TRUE(ticket.contains("BROCHETTES")) << "item names print in capitals";
     EXPECT_EQ(till.lastBar(), "Commande de Table 1 – Awa imprimée ✔");
