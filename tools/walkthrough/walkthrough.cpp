@@ -12,13 +12,20 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QListView>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUrl>
 
 #include <sqlite3.h>
 
 #include <cmath>
+#include <memory>
 
 namespace walkthrough {
 namespace {
@@ -72,7 +79,8 @@ QString Walkthrough::run()
     payInDollars();
     const QString ticket = collectTicket();
     const QString sale = checkRecordedSale();
-    return sale + QStringLiteral(" ; ticket imprimé : ") + ticket;
+    const QString upload = uploadSales();
+    return sale + QStringLiteral(" ; ticket imprimé : ") + ticket + QStringLiteral(" ; ") + upload;
 }
 
 void Walkthrough::signIn()
@@ -228,6 +236,31 @@ QString Walkthrough::checkRecordedSale()
     if (!visibleButtonWithText(window_, QStringLiteral("1 non synchronisés")))
         throw StepFailure(QStringLiteral("la barre de titre ne compte pas la vente en attente d'envoi"));
     return summary;
+}
+
+QString Walkthrough::uploadSales()
+{
+    // A tap on the sync indicator: the catalogue, then every pending sale goes to the back office.
+    auto* indicator = waitForVisible<QAbstractButton>(QStringLiteral("syncIndicator"), kScreenTimeoutMs,
+                                                      QStringLiteral("indicateur de synchronisation"));
+    QTest::mouseClick(indicator, Qt::LeftButton);
+    waitFor([&] { return showsText(window_, QStringLiteral("Produits et stocks actualisés ✔")); }, kDownloadTimeoutMs,
+            QStringLiteral("message « Produits et stocks actualisés ✔ »"));
+    waitFor([&] { return indicator->accessibleName() == QStringLiteral("À jour"); }, kScreenTimeoutMs,
+            QStringLiteral("indicateur « À jour » après l'envoi"));
+    screenshot(QStringLiteral("synchronisee"));
+
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(
+        network.get(QNetworkRequest(QUrl(options_.backOfficeRoot + QStringLiteral("/__admin/sales?user_id=1")))));
+    waitFor([&] { return reply->isFinished(); }, kScreenTimeoutMs, QStringLiteral("ventes du back office"));
+    const QJsonValue sales = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("sales"));
+    if (!sales.isArray())
+        throw StepFailure(QStringLiteral("liste des ventes du back office illisible"));
+    const qsizetype count = sales.toArray().size();
+    if (count != 1)
+        throw StepFailure(QStringLiteral("le back office détient %1 vente(s) au lieu de 1").arg(count));
+    return QStringLiteral("back office : %1 vente(s)").arg(count);
 }
 
 } // namespace walkthrough
