@@ -80,7 +80,8 @@ QString Walkthrough::run()
     const QString ticket = collectTicket();
     const QString sale = checkRecordedSale();
     const QString upload = uploadSales();
-    return sale + QStringLiteral(" ; ticket imprimé : ") + ticket + QStringLiteral(" ; ") + upload;
+    const QString table = keepATableOrder();
+    return sale + QStringLiteral(" ; ticket imprimé : ") + ticket + QStringLiteral(" ; ") + upload + QStringLiteral(" ; ") + table;
 }
 
 void Walkthrough::signIn()
@@ -261,6 +262,38 @@ QString Walkthrough::uploadSales()
     if (count != 1)
         throw StepFailure(QStringLiteral("le back office détient %1 vente(s) au lieu de 1").arg(count));
     return QStringLiteral("back office : %1 vente(s)").arg(count);
+}
+
+QString Walkthrough::keepATableOrder()
+{
+    // Tables mode from the menu, confirmed; then a product kept as the order of a table served by Odiline.
+    auto* menu = waitForVisible<QAbstractButton>(QStringLiteral("tillMenuButton"), kScreenTimeoutMs, QStringLiteral("bouton du menu"));
+    QTest::mouseClick(menu, Qt::LeftButton);
+    auto* tablesMode = waitForVisible<QAbstractButton>(QStringLiteral("tablesModeSwitch"), kScreenTimeoutMs,
+                                                       QStringLiteral("interrupteur « Mode commande »"));
+    QTest::qWait(300); // the menu slides in
+    screenshot(QStringLiteral("menu"));
+    QTest::mouseClick(tablesMode, Qt::LeftButton);
+    QAbstractButton* activate = nullptr;
+    waitFor([&] { return (activate = visibleButtonWithText(window_, QStringLiteral("Activer"))) != nullptr; }, kScreenTimeoutMs,
+            QStringLiteral("confirmation « Activer le mode tables ? »"));
+    QTest::mouseClick(activate, Qt::LeftButton);
+    auto* save = waitForVisible<QAbstractButton>(QStringLiteral("saveTableButton"), kScreenTimeoutMs, QStringLiteral("bouton « Enregistrer »"));
+
+    auto* grid = waitForVisible<QListView>(QStringLiteral("productGrid"), kScreenTimeoutMs, QStringLiteral("grille des produits"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+    waitFor([&] { return save->isEnabled(); }, kScreenTimeoutMs, QStringLiteral("« Enregistrer » disponible avec un article"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    auto* server = waitForVisible<QLineEdit>(QStringLiteral("serverNameField"), kScreenTimeoutMs, QStringLiteral("nom du serveur"));
+    QTest::keyClicks(server, QStringLiteral("Odiline"));
+    screenshot(QStringLiteral("nouvelle-table"));
+    QTest::keyClick(server, Qt::Key_Return);
+    const QString saved = QStringLiteral("Table 1 – Odiline enregistrée ✔");
+    waitFor([&] { return showsText(window_, saved); }, kScreenTimeoutMs, QStringLiteral("message « %1 »").arg(saved));
+    waitFor([&] { return visibleButtonWithText(window_, QStringLiteral("Tables (1)")) != nullptr; }, kScreenTimeoutMs,
+            QStringLiteral("bouton « Tables (1) »"));
+    screenshot(QStringLiteral("table-enregistree"));
+    return QStringLiteral("commande de table enregistrée (Table 1 – Odiline)");
 }
 
 } // namespace walkthrough

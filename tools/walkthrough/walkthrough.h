@@ -46,6 +46,7 @@ private:
     QString collectTicket();
     QString checkRecordedSale();
     QString uploadSales();
+    QString keepATableOrder();
 
     void waitFor(const std::function<bool()>& condition, int timeoutMs, const QString& what);
     template <typename T>
