@@ -74,7 +74,8 @@ TEST(UploadFaultSoak, TwoHundredSalesReachTheBackOfficeExactlyOnceWhateverTheNet
             network.set(Connectivity::Online); // the watch starts a run
             // The network goes away once the run has had its first answer, and comes back: one more
             // run follows the one in progress.
-            QTest::qWaitFor([&] { return state.unsyncedCount() < pendingBefore || !SyncGate::instance().busy(); }, 10000);
+            // A run that is still failing when the wait ends is cut off all the same.
+            (void)QTest::qWaitFor([&] { return state.unsyncedCount() < pendingBefore || !SyncGate::instance().busy(); }, 10000);
             network.set(Connectivity::None);
             network.set(Connectivity::Online);
         }
