@@ -6,6 +6,7 @@
 #include "pos/pos_home_page.h"
 #include "pos/pos_home_state.h"
 #include "pos/till_product_grid.h"
+#include "pos/pull_to_refresh.h"
 #include "services/table_draft_service.h"
 #include "ui/drawer_host.h"
 #include "support/test_platform.h"
@@ -18,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -282,4 +285,36 @@ TEST(TillPageTest, TheTablesButtonOpensTheSheetOfStoredOrdersAndSavingAsksForThe
     EXPECT_EQ(TableDraftService::getAll(1).back().label(), "Table 4 – Awa");
     EXPECT_TRUE(QTest::qWaitFor([&] { return tables->text() == "Tables (4)"; }, 2000));
     EXPECT_TRUE(till.state().cart().isEmpty());
+}
+
+TEST(TillPageTest, PullingTheNarrowGridDownPastTheThresholdAsksForASynchronisation)
+{
+    TillWindow till(QSize(450, 800));
+    QWidget* viewport = till.grid()->viewport();
+    auto* pull = till.grid()->findChild<PullToRefresh*>("pullToRefresh");
+    ASSERT_TRUE(pull);
+    QSignalSpy asked(pull, &PullToRefresh::refreshRequested);
+    auto drag = [&](int distance) {
+        const QPointF from(viewport->width() / 2.0, 40);
+        const QPointF to = from + QPointF(0, distance);
+        QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(viewport, &press);
+        QApplication::sendEvent(viewport, &move);
+        QApplication::sendEvent(viewport, &release);
+    };
+
+    drag(PullToRefresh::kThreshold / 2);
+    EXPECT_EQ(asked.count(), 0) << "a short pull lets go";
+    drag(PullToRefresh::kThreshold + 20);
+    EXPECT_EQ(asked.count(), 1);
+    // Offline: the quick synchronisation says so, and the indicator stops spinning.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pull->isRefreshing(); }, 2000));
+    EXPECT_TRUE(till.state().cart().isEmpty()) << "the pull is not a tap on the tile under it";
+
+    till.app.resize(1280, 800); // the wide layout has no pull
+    QApplication::processEvents();
+    drag(PullToRefresh::kThreshold + 20);
+    EXPECT_EQ(asked.count(), 1);
 }
