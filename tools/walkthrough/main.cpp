@@ -46,6 +46,8 @@ int main(int argc, char* argv[])
             options.outputFolder = argument.mid(6);
         else
             tillArguments.push_back(argument.toStdString());
+        if (argument.startsWith(QStringLiteral("--site-root=")))
+            options.backOfficeRoot = argument.mid(12);
     }
     options.homeFolder = qEnvironmentVariable("BRINDOVEL_HOME");
     options.printersFolder = qEnvironmentVariable("BRINDOVEL_VIRTUAL_PRINTERS");

@@ -12,13 +12,20 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QListView>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUrl>
 
 #include <sqlite3.h>
 
 #include <cmath>
+#include <memory>
 
 namespace walkthrough {
 namespace {
@@ -72,7 +79,9 @@ QString Walkthrough::run()
     payInDollars();
     const QString ticket = collectTicket();
     const QString sale = checkRecordedSale();
-    return sale + QStringLiteral(" ; ticket imprimé : ") + ticket;
+    const QString upload = uploadSales();
+    const QString table = keepATableOrder();
+    return sale + QStringLiteral(" ; ticket imprimé : ") + ticket + QStringLiteral(" ; ") + upload + QStringLiteral(" ; ") + table;
 }
 
 void Walkthrough::signIn()
@@ -228,6 +237,63 @@ QString Walkthrough::checkRecordedSale()
     if (!visibleButtonWithText(window_, QStringLiteral("1 non synchronisés")))
         throw StepFailure(QStringLiteral("la barre de titre ne compte pas la vente en attente d'envoi"));
     return summary;
+}
+
+QString Walkthrough::uploadSales()
+{
+    // A tap on the sync indicator: the catalogue, then every pending sale goes to the back office.
+    auto* indicator = waitForVisible<QAbstractButton>(QStringLiteral("syncIndicator"), kScreenTimeoutMs,
+                                                      QStringLiteral("indicateur de synchronisation"));
+    QTest::mouseClick(indicator, Qt::LeftButton);
+    waitFor([&] { return showsText(window_, QStringLiteral("Produits et stocks actualisés ✔")); }, kDownloadTimeoutMs,
+            QStringLiteral("message « Produits et stocks actualisés ✔ »"));
+    waitFor([&] { return indicator->accessibleName() == QStringLiteral("À jour"); }, kScreenTimeoutMs,
+            QStringLiteral("indicateur « À jour » après l'envoi"));
+    screenshot(QStringLiteral("synchronisee"));
+
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(
+        network.get(QNetworkRequest(QUrl(options_.backOfficeRoot + QStringLiteral("/__admin/sales?user_id=1")))));
+    waitFor([&] { return reply->isFinished(); }, kScreenTimeoutMs, QStringLiteral("ventes du back office"));
+    const QJsonValue sales = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("sales"));
+    if (!sales.isArray())
+        throw StepFailure(QStringLiteral("liste des ventes du back office illisible"));
+    const qsizetype count = sales.toArray().size();
+    if (count != 1)
+        throw StepFailure(QStringLiteral("le back office détient %1 vente(s) au lieu de 1").arg(count));
+    return QStringLiteral("back office : %1 vente(s)").arg(count);
+}
+
+QString Walkthrough::keepATableOrder()
+{
+    // Tables mode from the menu, confirmed; then a product kept as the order of a table served by Odiline.
+    auto* menu = waitForVisible<QAbstractButton>(QStringLiteral("tillMenuButton"), kScreenTimeoutMs, QStringLiteral("bouton du menu"));
+    QTest::mouseClick(menu, Qt::LeftButton);
+    auto* tablesMode = waitForVisible<QAbstractButton>(QStringLiteral("tablesModeSwitch"), kScreenTimeoutMs,
+                                                       QStringLiteral("interrupteur « Mode commande »"));
+    QTest::qWait(300); // the menu slides in
+    screenshot(QStringLiteral("menu"));
+    QTest::mouseClick(tablesMode, Qt::LeftButton);
+    QAbstractButton* activate = nullptr;
+    waitFor([&] { return (activate = visibleButtonWithText(window_, QStringLiteral("Activer"))) != nullptr; }, kScreenTimeoutMs,
+            QStringLiteral("confirmation « Activer le mode tables ? »"));
+    QTest::mouseClick(activate, Qt::LeftButton);
+    auto* save = waitForVisible<QAbstractButton>(QStringLiteral("saveTableButton"), kScreenTimeoutMs, QStringLiteral("bouton « Enregistrer »"));
+
+    auto* grid = waitForVisible<QListView>(QStringLiteral("productGrid"), kScreenTimeoutMs, QStringLiteral("grille des produits"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+    waitFor([&] { return save->isEnabled(); }, kScreenTimeoutMs, QStringLiteral("« Enregistrer » disponible avec un article"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    auto* server = waitForVisible<QLineEdit>(QStringLiteral("serverNameField"), kScreenTimeoutMs, QStringLiteral("nom du serveur"));
+    QTest::keyClicks(server, QStringLiteral("Odiline"));
+    screenshot(QStringLiteral("nouvelle-table"));
+    QTest::keyClick(server, Qt::Key_Return);
+    const QString saved = QStringLiteral("Table 1 – Odiline enregistrée ✔");
+    waitFor([&] { return showsText(window_, saved); }, kScreenTimeoutMs, QStringLiteral("message « %1 »").arg(saved));
+    waitFor([&] { return visibleButtonWithText(window_, QStringLiteral("Tables (1)")) != nullptr; }, kScreenTimeoutMs,
+            QStringLiteral("bouton « Tables (1) »"));
+    screenshot(QStringLiteral("table-enregistree"));
+    return QStringLiteral("commande de table enregistrée (Table 1 – Odiline)");
 }
 
 } // namespace walkthrough

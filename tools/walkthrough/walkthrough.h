@@ -22,6 +22,7 @@ struct Options {
     QString password = QStringLiteral("demo1234");
     QString cashierName = QStringLiteral("Awa");
     QString cashierCode = QStringLiteral("1234");
+    QString backOfficeRoot; // the demo back office's address, to count the sales it holds
     int productCount = 3;
 };
 
@@ -44,6 +45,8 @@ private:
     void payInDollars();
     QString collectTicket();
     QString checkRecordedSale();
+    QString uploadSales();
+    QString keepATableOrder();
 
     void waitFor(const std::function<bool()>& condition, int timeoutMs, const QString& what);
     template <typename T>

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,7 +51,10 @@ CartPanel::CartPanel(POSHomePageState& state, QWidget* parent)
       rate_(label(QStringLiteral("appliedRate"), 14)), received_(new QLineEdit),
       receivedEquivalent_(label(QStringLiteral("receivedEquivalent"), 15)),
       rateError_(label(QStringLiteral("rateError"), 14)), change_(label(QStringLiteral("change"), 22, QFont::Bold)),
-      changeEquivalent_(label(QStringLiteral("changeEquivalent"), 15)), pay_(new QPushButton)
+      changeEquivalent_(label(QStringLiteral("changeEquivalent"), 15)), pay_(new QPushButton),
+      tableBanner_(new QFrame), tableLabel_(label(QStringLiteral("tableBannerLabel"), 16, QFont::Medium)),
+      tableButtons_(new QWidget), tables_(new QPushButton), saveTable_(new QPushButton(QStringLiteral("Enregistrer"))),
+      printOrder_(new QPushButton(QStringLiteral("IMPRIMER LA COMMANDE")))
 {
     setObjectName(QStringLiteral("cartPanel"));
     setAttribute(Qt::WA_StyledBackground);
@@ -67,9 +71,15 @@ CartPanel::CartPanel(POSHomePageState& state, QWidget* parent)
         "QComboBox QAbstractItemView { background: #0F3056; color: white; selection-background-color: %5; }"
         "#payButton { min-height: 64px; font-size: 22px; font-weight: bold; border-radius: 12px; background: %6; }"
         "#payButton:hover { background: #388E3C; } #payButton:disabled { background: #3A4A5E; color: #8A99AA; }"
-        "#receivedField { min-height: 52px; font-size: 22px; }")
+        "#receivedField { min-height: 52px; font-size: 22px; }"
+        "#tableBanner { background: rgba(255,183,77,0.14); border: 1px solid %7; border-radius: 10px; }"
+        "#tableBannerLabel, #tableBannerIcon { color: %7; }"
+        "#tablesButton, #saveTableButton { background: transparent; border: 1px solid %5; }"
+        "#tablesButton:disabled, #saveTableButton:disabled { border-color: #3A4A5E; }"
+        "#printOrderButton { background: %8; } #printOrderButton:disabled { background: #3A4A5E; }")
                       .arg(theme::navy.name(), theme::tileSurface.name(), theme::totalGreen.name(),
-                           theme::textSecondary.name(), theme::sky.name(), theme::success.name()));
+                           theme::textSecondary.name(), theme::sky.name(), theme::success.name(),
+                           theme::tableOrange.name(), theme::warning.name()));
 
     auto* title = label(QStringLiteral("cartTitle"), 22, QFont::Bold);
     title->setText(QStringLiteral("Panier"));
@@ -93,6 +103,7 @@ CartPanel::CartPanel(POSHomePageState& state, QWidget* parent)
     layout->setContentsMargins(16, 12, 16, 16);
     layout->setSpacing(8);
     layout->addWidget(title);
+    layout->addWidget(buildTableBanner());
     layout->addWidget(linesArea_, 1);
     layout->addWidget(buildPaymentInputs());
 
@@ -175,10 +186,77 @@ QWidget* CartPanel::buildPaymentInputs()
     pay_->setIcon(icons::icon(QStringLiteral("point_of_sale"), Qt::white, 28));
     pay_->setIconSize(QSize(28, 28));
     keepPlaceWhenHidden(pay_);
+    layout->addWidget(buildTableButtons());
     layout->addSpacing(4);
     layout->addWidget(pay_);
     connect(pay_, &QPushButton::clicked, this, &CartPanel::pay);
     return inputs;
+}
+
+QWidget* CartPanel::buildTableBanner()
+{
+    tableBanner_->setObjectName(QStringLiteral("tableBanner"));
+    auto* icon = label(QStringLiteral("tableBannerIcon"), 22);
+    icon->setFont(icons::font(22));
+    icon->setText(icons::glyph(QStringLiteral("restaurant")));
+    auto* leave = new QToolButton;
+    leave->setObjectName(QStringLiteral("leaveTableButton"));
+    leave->setIcon(icons::icon(QStringLiteral("close"), theme::tableOrange));
+    leave->setToolTip(QStringLiteral("Quitter la table"));
+    leave->setAccessibleName(QStringLiteral("Quitter la table"));
+    leave->setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(tableBanner_);
+    row->setContentsMargins(12, 2, 2, 2);
+    row->setSpacing(10);
+    row->addWidget(icon);
+    row->addWidget(tableLabel_, 1);
+    row->addWidget(leave);
+    connect(leave, &QToolButton::clicked, this, [this] { state_.leaveCurrentTable(); });
+    return tableBanner_;
+}
+
+QWidget* CartPanel::buildTableButtons()
+{
+    tableButtons_->setObjectName(QStringLiteral("tableButtons"));
+    tables_->setObjectName(QStringLiteral("tablesButton"));
+    tables_->setIcon(icons::icon(QStringLiteral("table_bar")));
+    saveTable_->setObjectName(QStringLiteral("saveTableButton"));
+    saveTable_->setIcon(icons::icon(QStringLiteral("save")));
+    printOrder_->setObjectName(QStringLiteral("printOrderButton"));
+    printOrder_->setIcon(icons::icon(QStringLiteral("receipt_long")));
+    for (QPushButton* button : {tables_, saveTable_, printOrder_})
+        button->setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(tables_, 1);
+    row->addWidget(saveTable_, 1);
+    auto* layout = new QVBoxLayout(tableButtons_);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setSpacing(6);
+    layout->addLayout(row);
+    layout->addWidget(printOrder_);
+    connect(tables_, &QPushButton::clicked, this, [this] { state_.openTablesPicker(); });
+    connect(saveTable_, &QPushButton::clicked, this, [this] { state_.saveCurrentTable(); });
+    connect(printOrder_, &QPushButton::clicked, this, [this] { state_.printOrder(); });
+    return tableButtons_;
+}
+
+void CartPanel::renderTables()
+{
+    const QString table = state_.currentTableLabel();
+    tableBanner_->setVisible(!table.isEmpty());
+    tableLabel_->setText(table);
+
+    const bool tablesMode = state_.tablesModeEnabled();
+    const bool processing = state_.isProcessing();
+    const bool empty = state_.cart().isEmpty();
+    tableButtons_->setVisible(tablesMode);
+    tables_->setText(state_.openTablesCount() > 0 ? QStringLiteral("Tables (%1)").arg(state_.openTablesCount())
+                                                  : QStringLiteral("Tables"));
+    tables_->setEnabled(!processing);
+    saveTable_->setEnabled(!empty && !processing);
+    printOrder_->setVisible(tablesMode && !table.isEmpty() && !empty);
+    printOrder_->setEnabled(!processing);
 }
 
 void CartPanel::pay()
@@ -250,4 +328,5 @@ void CartPanel::render()
     pay_->setVisible(!state_.cart().isEmpty());
     pay_->setText(QLatin1Char(' ') + state_.payButtonLabel());
     pay_->setEnabled(state_.canPay());
+    renderTables();
 }

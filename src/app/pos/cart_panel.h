@@ -32,6 +32,9 @@ signals:
 
 private:
     QWidget* buildPaymentInputs();
+    QWidget* buildTableBanner();
+    QWidget* buildTableButtons();
+    void renderTables();
     void render();
     void renderLines();
     void pay();
@@ -56,4 +59,10 @@ private:
     QLabel* change_;
     QLabel* changeEquivalent_;
     QPushButton* pay_;
+    QFrame* tableBanner_;
+    QLabel* tableLabel_;
+    QWidget* tableButtons_;
+    QPushButton* tables_;
+    QPushButton* saveTable_;
+    QPushButton* printOrder_;
 };

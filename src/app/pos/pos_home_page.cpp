@@ -9,10 +9,17 @@
 #include "pos/catalogue/product_grid.h"
 #include "pos/catalogue/product_grid_model.h"
 #include "pos/category_strip.h"
+#include "pos/menu/till_drawer.h"
+#include "pos/menu/till_menu_entries.h"
 #include "pos/pos_home_state.h"
 #include "pos/price_dialog.h"
+#include "pos/pull_to_refresh.h"
+#include "pos/tables/server_name_dialog.h"
+#include "pos/tables/tables_sheet.h"
 #include "pos/till_title_bar.h"
+#include "ui/drawer_host.h"
 #include "ui/icon_text_field.h"
+#include "ui/icons.h"
 #include "ui/progress_spinner.h"
 #include "ui/theme.h"
 #include "ui/ui_services.h"
@@ -24,6 +31,7 @@
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 POSHomePage::POSHomePage(QWidget* parent)
@@ -62,6 +70,7 @@ POSHomePage::POSHomePage(QWidget* parent)
         search_->selectAll();
     });
     connect(titleBar_, &TillTitleBar::lockRequested, this, [this] { state_->lockCashRegister(); });
+    connect(titleBar_, &TillTitleBar::syncRequested, this, [this] { state_->fullSynchronisation(); });
     connect(bottomBar_, &BottomCartBar::openRequested, this, [this] { openCartSheet(); });
     connect(cartPanel_, &CartPanel::editPriceRequested, this, [this](int line) { editPrice(line); });
     connect(categories_, &CategoryStrip::categoryChosen, state_, &POSHomePageState::selectCategory);
@@ -72,10 +81,59 @@ POSHomePage::POSHomePage(QWidget* parent)
     connect(state_, &POSHomePageState::productsChanged, this, &POSHomePage::renderProducts);
     connect(state_, &POSHomePageState::cartSheetCloseRequested, this, &POSHomePage::closeCartSheet);
 
+    pull_ = new PullToRefresh(grid_);
+    connect(pull_, &PullToRefresh::refreshRequested, this, [this] { pullToSynchronise(); });
+
     applyLayout();
     renderLoading();
     renderProducts();
     state_->start();
+    // After the start has read the activity mode: the menu's entries depend on it.
+    buildDrawer();
+}
+
+void POSHomePage::buildDrawer()
+{
+    menu_ = new TillDrawer(tillMenuEntries(*this));
+    drawer_ = new DrawerHost(this, menu_);
+    connect(titleBar_->menuButton(), &QToolButton::clicked, drawer_, &DrawerHost::open);
+    connect(menu_, &TillDrawer::closeRequested, drawer_, &DrawerHost::close);
+    connect(menu_, &TillDrawer::tablesModeWanted, this, [this](bool enabled) { state_->setTablesMode(enabled); });
+    connect(menu_, &TillDrawer::signOutRequested, this, [this] { state_->signOut(); });
+    connect(menu_, &TillDrawer::entryFailed, this, [this](const QString& message) {
+        SnackBarRequest request;
+        request.text = message;
+        request.background = theme::danger;
+        request.owner = QPointer<QWidget>(this);
+        ui::messages().showSnackBar(request);
+    });
+    connect(state_, &POSHomePageState::headerChanged, this, &POSHomePage::renderDrawer);
+    connect(state_, &POSHomePageState::cartChanged, this, &POSHomePage::renderDrawer);
+    renderDrawer();
+}
+
+void POSHomePage::renderDrawer()
+{
+    TillMenuStatus status;
+    status.companyName = state_->title();
+    status.isOnline = state_->isOnline();
+    status.isSyncing = state_->isSyncing();
+    status.unsyncedCount = state_->unsyncedCount();
+    status.tablesModeEnabled = state_->tablesModeEnabled();
+    menu_->render(status);
+}
+
+QCoro::Task<void> POSHomePage::pullToSynchronise()
+{
+    QPointer<POSHomePage> self(this);
+    pull_->setRefreshing(true);
+    try {
+        co_await state_->quickSynchronisation();
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("Erreur actualisation stock/sync : ") + QString::fromUtf8(error.what()));
+    }
+    if (self)
+        pull_->setRefreshing(false);
 }
 
 QWidget* POSHomePage::buildCatalogueColumn()
@@ -118,6 +176,8 @@ void POSHomePage::resizeEvent(QResizeEvent* event)
 void POSHomePage::applyLayout()
 {
     wide_ = width() >= kWideLayoutWidth;
+    if (pull_)
+        pull_->setEnabled(!wide_); // the pull to refresh belongs to the narrow layout
     if (cartSheetOpen_) {
         if (wide_)
             closeCartSheet(); // the panel goes back beside the grid once the sheet has closed
@@ -205,6 +265,32 @@ QCoro::Task<std::optional<QString>> POSHomePage::askUnitPrice(QString initialTex
     if (answer.isNull())
         co_return std::nullopt;
     co_return answer.toString();
+}
+
+QCoro::Task<std::optional<QString>> POSHomePage::askServerName(QStringList knownServers)
+{
+    OverlayOptions options;
+    options.owner = this;
+    const QVariant answer = co_await ui::dialogs().showDialog(new ServerNameDialog(knownServers), options);
+    if (!answer.isValid())
+        co_return std::nullopt;
+    co_return answer.toString();
+}
+
+QCoro::Task<TablePick> POSHomePage::pickTable(std::vector<TablesSheetRow> rows, CancelTable cancelTable)
+{
+    SheetOptions options;
+    options.heightFraction = 0.8;
+    options.owner = this;
+    const QVariant answer = co_await ui::dialogs().showBottomSheet(new TablesSheet(std::move(rows), std::move(cancelTable)), options);
+    TablePick pick;
+    if (answer.typeId() == QMetaType::QString && answer.toString() == TablesSheet::kNewTable)
+        pick.kind = TablePick::Kind::NewTable;
+    else if (answer.typeId() == QMetaType::LongLong) {
+        pick.kind = TablePick::Kind::Existing;
+        pick.number = answer.toLongLong();
+    }
+    co_return pick;
 }
 
 QCoro::Task<void> POSHomePage::chooseCashier()

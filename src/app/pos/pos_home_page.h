@@ -11,6 +11,9 @@
 
 class BottomCartBar;
 class CartPanel;
+class DrawerHost;
+class PullToRefresh;
+class TillDrawer;
 class CategoryStrip;
 class POSHomePageState;
 class ProductGrid;
@@ -35,7 +38,11 @@ public:
     QCoro::Task<void> chooseCashier() override;
     QCoro::Task<void> lockTill(qint64 userId, QString caissierId, QString caissierNom) override;
     QCoro::Task<std::optional<QString>> askUnitPrice(QString initialText) override;
+    QCoro::Task<std::optional<QString>> askServerName(QStringList knownServers) override;
+    QCoro::Task<TablePick> pickTable(std::vector<TablesSheetRow> rows, CancelTable cancelTable) override;
     QWidget* tillScreen() override { return this; }
+
+    DrawerHost* drawer() const { return drawer_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -49,6 +56,9 @@ private:
     QCoro::Task<void> openCartSheet();
     QCoro::Task<void> editPrice(int line);
     void closeCartSheet();
+    void buildDrawer();
+    void renderDrawer();
+    QCoro::Task<void> pullToSynchronise();
 
     POSHomePageState* state_;
     TillTitleBar* titleBar_;
@@ -60,6 +70,9 @@ private:
     CartPanel* cartPanel_;
     BottomCartBar* bottomBar_;
     QList<qint64> badgedProducts_; // the products in the cart when the tiles were last drawn
+    TillDrawer* menu_ = nullptr;
+    DrawerHost* drawer_ = nullptr;
+    PullToRefresh* pull_ = nullptr;
     bool cartSheetOpen_ = false;
     bool wide_ = true;
 };

@@ -108,6 +108,12 @@ QCoro::Task<void> POSHomePageState::paySequence()
         co_return; // the cart stays as it was: the cashier can try again
     }
     console::line(QStringLiteral("UUID RETOURNÉ: ") + saleId);
+    try {
+        removeCurrentTableDraft();
+    } catch (const std::exception& error) {
+        // The sale is recorded; the table's stored order stays and can be cancelled from the sheet.
+        console::line(QStringLiteral("❌ Commande de table non supprimée : ") + errorText(error));
+    }
 
     std::shared_ptr<TillReceipt> receipt = receiptFor(saleId);
     console::line(QStringLiteral("PHONE ENVOYE: ") + receipt->inputs.phone);
@@ -221,10 +227,7 @@ std::shared_ptr<TillReceipt> POSHomePageState::receiptFor(const QString& saleId)
     inputs.equivText = figures.changeOtherCurrencyForReceipt();
     inputs.equivCurrency = figures.otherCurrencyCode();
     inputs.title = preferences.getString(till_keys::kCompanyName).value_or(QStringLiteral("BRINDOVEL"));
-    for (const CartItem& line : cart_.lines()) {
-        inputs.itemsText += line.product.nom + QLatin1Char('|') + QString::number(line.quantity) + QLatin1Char('|')
-                            + Formatters::formatNumber(line.lineTotal()) + QLatin1Char('\n');
-    }
+    inputs.itemsText = receiptItemsText();
     inputs.mainCurrency = mainCurrency_;
     inputs.paymentCurrency = paymentCurrency_;
     inputs.phone = preferences.getString(till_keys::kPhone).value_or(QString());
@@ -237,6 +240,16 @@ std::shared_ptr<TillReceipt> POSHomePageState::receiptFor(const QString& saleId)
     inputs.vatRate = figures.vatRateText();
     receipt->logoPath = preferences.getString(till_keys::kCompanyLogo).value_or(QString());
     return receipt;
+}
+
+QString POSHomePageState::receiptItemsText() const
+{
+    QString text;
+    for (const CartItem& line : cart_.lines()) {
+        text += line.product.nom + QLatin1Char('|') + QString::number(line.quantity) + QLatin1Char('|')
+                + Formatters::formatNumber(line.lineTotal()) + QLatin1Char('\n');
+    }
+    return text;
 }
 
 void POSHomePageState::offerReprint(std::shared_ptr<TillReceipt> receipt)

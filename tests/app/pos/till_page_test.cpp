@@ -9,6 +9,9 @@
 #include "services/caissier_service.h"
 #include "pos/catalogue/product_grid_model.h"
 #include "pos/catalogue/product_grid_view.h"
+#include "pos/pull_to_refresh.h"
+#include "services/table_draft_service.h"
+#include "ui/drawer_host.h"
 #include "support/test_platform.h"
 #include "ui/navigation_stack.h"
 #include "ui/snack_bar_host.h"
@@ -20,7 +23,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -41,7 +47,8 @@ ProductModel product(qint64 id, const char* nom, const char* categorie, double p
 
 // The till opened by the session gate, offline, in a window of the given size.
 struct TillWindow {
-    explicit TillWindow(QSize size)
+    // `beforeStart` prepares the merchant's store before the till opens.
+    explicit TillWindow(QSize size, const std::function<void(TestPlatform&)>& beforeStart = {})
     {
         theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
         platform.connectivity().set(Connectivity::None);
@@ -58,6 +65,8 @@ struct TillWindow {
             product(3, "Brochettes de chèvre", "Grillades", 4000, std::nullopt),
             product(4, "Eau Vive 1,5 L", "Eaux", 1000, 12), product(5, "Frites", "Accompagnements", 2000, 30),
         });
+        if (beforeStart)
+            beforeStart(platform);
         app.resize(size);
         app.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&app));
@@ -200,4 +209,147 @@ TEST(TillPageTest, TheLockButtonLocksTheTillUntilTheActiveCashiersCode)
 
     QTest::keyClicks(lock, "2468");
     EXPECT_TRUE(QTest::qWaitFor([&] { return till.app.navigation().top() == page; }, 5000));
+}
+
+TEST(TillPageTest, TheSyncIndicatorShortensTheCountBelow500PixelsWide)
+{
+    struct Case {
+        int width;
+        const char* pending;
+        const char* syncing;
+    };
+    for (const Case& c : {Case{450, "3", "Sync..."}, Case{500, "3 non synchronisés", "Synchronisation..."},
+                          Case{1280, "3 non synchronisés", "Synchronisation..."}}) {
+        SCOPED_TRACE(c.width);
+        TillWindow till(QSize(c.width, 700));
+        auto* indicator = till.find<QPushButton>("syncIndicator");
+        ASSERT_TRUE(indicator);
+        EXPECT_EQ(indicator->accessibleName(), "À jour");
+
+        till.state().replaceProducts(DBHelper::instance().getProducts(1));
+        for (int i = 0; i < 3; ++i) {
+            till.state().addToCart(till.state().allProducts().front());
+            till.state().setReceivedText("100000");
+            till.state().processPayment();
+            till.state().removeLine(0);
+        }
+        till.state().updateSyncStatus();
+        QApplication::processEvents();
+        EXPECT_EQ(indicator->accessibleName(), c.pending);
+        if (c.width == 450)
+            till.screenshot("sync_indicator_pending_narrow");
+        if (c.width == 1280)
+            till.screenshot("sync_indicator_pending_wide");
+
+        // A run in progress: the watch starts one as soon as the machine is online; the back office
+        // is out of reach here, so its first attempt keeps it going while the indicator is read.
+        till.state().setUploadPause([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+        till.platform.connectivity().set(Connectivity::Online);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return till.state().isSyncing(); }, 2000));
+        EXPECT_EQ(indicator->accessibleName(), c.syncing);
+        if (c.width == 1280)
+            till.screenshot("sync_indicator_syncing");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !till.state().isSyncing(); }, 20000));
+    }
+}
+
+TEST(TillPageTest, TheMenuOpensFromTheTitleBarWithItsEntriesAndClosesBeforeTheSwitchActs)
+{
+    for (const QSize size : {QSize(1280, 800), QSize(450, 800)}) {
+        SCOPED_TRACE(size.width());
+        TillWindow till(size);
+        auto* menuButton = till.find<QToolButton>("tillMenuButton");
+        ASSERT_TRUE(menuButton);
+        QTest::mouseClick(menuButton, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return till.page()->drawer()->isOpen(); }, 2000));
+        QTest::qWait(300); // the drawer slides in
+        till.screenshot(size.width() > 800 ? "menu_open_wide" : "menu_open_narrow");
+
+        EXPECT_TRUE(till.find("signOutEntry"));
+        EXPECT_TRUE(till.find("tablesModeSwitch"));
+        EXPECT_FALSE(till.find("activityHistoryEntry")) << "automatic activity mode";
+        EXPECT_FALSE(till.find("closeActivityEntry")) << "automatic activity mode";
+        EXPECT_EQ(till.find<QLabel>("tablesModeSubtitle")->text(), "Désactivé (vente directe)");
+
+        // The switch closes the menu and asks the till, which asks the cashier before changing anything.
+        QTest::mouseClick(till.find("tablesModeSwitch"), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !till.page()->drawer()->isOpen(); }, 2000));
+        EXPECT_FALSE(till.state().tablesModeEnabled()) << "nothing changes before the confirmation";
+    }
+}
+
+TEST(TillPageTest, TheTablesButtonOpensTheSheetOfStoredOrdersAndSavingAsksForTheServer)
+{
+    TillWindow till(QSize(1280, 800), [](TestPlatform& platform) {
+        platform.preferences().setBool(table_keys::tablesMode(1), true);
+        const QDateTime opened(QDate(2025, 3, 5), QTime(19, 5));
+        TableDraftService::save(1, {1, QStringLiteral("Awa"), {{1, "Primus 72 cl", 2500, 2}}, opened, opened});
+        TableDraftService::save(1, {2, std::nullopt, {{3, "Brochettes de chèvre", 4000, 3}}, opened.addSecs(900), opened});
+        TableDraftService::save(1, {3, QStringLiteral("Odiline"), {{5, "Frites", 2000, 1}, {4, "Eau Vive 1,5 L", 1000, 2}},
+                                    opened.addSecs(1800), opened});
+        TableDraftService::addServer(1, QStringLiteral("Awa"));
+        TableDraftService::addServer(1, QStringLiteral("Odiline"));
+    });
+    auto* tables = till.find<QPushButton>("tablesButton");
+    ASSERT_TRUE(tables);
+    EXPECT_EQ(tables->text(), "Tables (3)");
+
+    QTest::mouseClick(tables, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till.find("tablesSheet"); }, 2000));
+    QTest::qWait(400); // the sheet rises
+    int rows = 0;
+    for (auto* row : till.app.findChildren<QPushButton*>("tableRowButton"))
+        rows += row->isVisible() ? 1 : 0;
+    EXPECT_EQ(rows, 3);
+    till.screenshot("tables_sheet_three_open");
+    QTest::keyClick(till.find("tablesSheet"), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !till.find("tablesSheet"); }, 2000));
+
+    till.tapTile(0);
+    QTest::mouseClick(till.find("saveTableButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till.find("serverNameDialog"); }, 2000));
+    QTest::qWait(300);
+    QStringList chips;
+    for (auto* chip : till.app.findChildren<QPushButton*>("serverChip"))
+        chips << chip->text();
+    EXPECT_EQ(chips, (QStringList{"Awa", "Odiline"}));
+    till.screenshot("server_name_dialog");
+
+    QTest::mouseClick(till.app.findChildren<QPushButton*>("serverChip").first(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TableDraftService::getAll(1).size() == 4; }, 2000));
+    EXPECT_EQ(TableDraftService::getAll(1).back().label(), "Table 4 – Awa");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tables->text() == "Tables (4)"; }, 2000));
+    EXPECT_TRUE(till.state().cart().isEmpty());
+}
+
+TEST(TillPageTest, PullingTheNarrowGridDownPastTheThresholdAsksForASynchronisation)
+{
+    TillWindow till(QSize(450, 800));
+    QWidget* viewport = till.grid()->viewport();
+    auto* pull = till.grid()->findChild<PullToRefresh*>("pullToRefresh");
+    ASSERT_TRUE(pull);
+    QSignalSpy asked(pull, &PullToRefresh::refreshRequested);
+    auto drag = [&](int distance) {
+        const QPointF from(viewport->width() / 2.0, 40);
+        const QPointF to = from + QPointF(0, distance);
+        QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(viewport, &press);
+        QApplication::sendEvent(viewport, &move);
+        QApplication::sendEvent(viewport, &release);
+    };
+
+    drag(PullToRefresh::kThreshold / 2);
+    EXPECT_EQ(asked.count(), 0) << "a short pull lets go";
+    drag(PullToRefresh::kThreshold + 20);
+    EXPECT_EQ(asked.count(), 1);
+    // Offline: the quick synchronisation says so, and the indicator stops spinning.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pull->isRefreshing(); }, 2000));
+    EXPECT_TRUE(till.state().cart().isEmpty()) << "the pull is not a tap on the tile under it";
+
+    till.app.resize(1280, 800); // the wide layout has no pull
+    QApplication::processEvents();
+    drag(PullToRefresh::kThreshold + 20);
+    EXPECT_EQ(asked.count(), 1);
 }

@@ -1,0 +1,20 @@
+#pragma once
+// The entries of the till's menu, top to bottom:
+//   "Ventes du jour"; "Historique des activités" (teal) and "Clôturer l’activité" (orange), both only
+//   in manual activity mode; "Rapport situation"; "Paramètres"; the "Mode commande" switch; "À propos".
+// A screen joins the menu with one line in tillMenuEntries, in its place, once it exists; until then
+// its entry is absent (never an entry that opens nothing). "Déconnexion" is the drawer's own.
+
+#include "pos/menu/till_drawer.h"
+
+#include <functional>
+#include <vector>
+
+class POSHomePage;
+class QWidget;
+
+// An entry that opens the screen `makeScreen` builds, over the till.
+TillMenuEntry screenEntry(const QString& objectName, const QString& icon, const QString& label, TillMenuEntry::Tint tint,
+                          std::function<QWidget*()> makeScreen);
+
+std::vector<TillMenuEntry> tillMenuEntries(POSHomePage& page);
