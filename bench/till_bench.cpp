@@ -33,6 +33,8 @@ public:
     QCoro::Task<void> chooseCashier() override { co_return; }
     QCoro::Task<void> lockTill(qint64, QString, QString) override { co_return; }
     QCoro::Task<std::optional<QString>> askUnitPrice(QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> askServerName(QStringList) override { co_return std::nullopt; }
+    QCoro::Task<TablePick> pickTable(std::vector<TablesSheetRow>, CancelTable) override { co_return TablePick{}; }
 };
 
 class NoMessages final : public MessageHost {

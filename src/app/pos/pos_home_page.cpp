@@ -8,6 +8,7 @@
 #include "pos/cart_panel.h"
 #include "pos/catalogue/product_grid.h"
 #include "pos/catalogue/product_grid_model.h"
+#include "pos/catalogue/product_grid_view.h"
 #include "pos/category_strip.h"
 #include "pos/menu/till_drawer.h"
 #include "pos/menu/till_menu_entries.h"
@@ -81,7 +82,7 @@ POSHomePage::POSHomePage(QWidget* parent)
     connect(state_, &POSHomePageState::productsChanged, this, &POSHomePage::renderProducts);
     connect(state_, &POSHomePageState::cartSheetCloseRequested, this, &POSHomePage::closeCartSheet);
 
-    pull_ = new PullToRefresh(grid_);
+    pull_ = new PullToRefresh(grid_->view());
     connect(pull_, &PullToRefresh::refreshRequested, this, [this] { pullToSynchronise(); });
 
     applyLayout();
