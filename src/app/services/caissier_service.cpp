@@ -38,3 +38,13 @@ QCoro::Task<CaissierSyncResult> CaissierService::syncCaissiers(qint64 userId)
     }
     co_return result;
 }
+
+std::optional<ActiveCaissier> CaissierService::getActiveCaissier()
+{
+    PreferencesStore& preferences = platform::preferences();
+    const std::optional<QString> id = preferences.getString(kActiveIdKey);
+    const std::optional<QString> nom = preferences.getString(kActiveNameKey);
+    if (!id || !nom)
+        return std::nullopt;
+    return ActiveCaissier{*id, *nom};
+}
