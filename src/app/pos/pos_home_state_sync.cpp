@@ -3,10 +3,9 @@
 #include "pos/pos_home_state.h"
 
 #include "database/db_helper.h"
+#include "platform/connectivity_watch.h"
 #include "platform/console.h"
 #include "platform/platform.h"
-
-#include <QPointer>
 
 void POSHomePageState::updateSyncStatus()
 {
@@ -23,11 +22,8 @@ void POSHomePageState::updateSyncStatus()
 
 void POSHomePageState::listenConnectivity()
 {
-    QPointer<POSHomePageState> self(this);
-    platform::connectivity().setListener([self](Connectivity state) {
-        if (self)
-            self->setOnline(state != Connectivity::None);
-    });
+    // Ends with the state: the subscription is tied to it.
+    ConnectivityWatch::subscribe(this, [this](Connectivity state) { setOnline(state != Connectivity::None); });
 }
 
 void POSHomePageState::setOnline(bool online)

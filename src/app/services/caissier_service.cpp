@@ -48,3 +48,11 @@ std::optional<ActiveCaissier> CaissierService::getActiveCaissier()
         return std::nullopt;
     return ActiveCaissier{*id, *nom};
 }
+
+bool CaissierService::isEnabled(qint64 userId)
+{
+    return !DBHelper::instance()
+                .database()
+                .query(QStringLiteral("SELECT 1 FROM caissiers WHERE user_id = ? AND actif = 1 LIMIT 1"), {userId})
+                .empty();
+}

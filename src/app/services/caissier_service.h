@@ -26,4 +26,6 @@ public:
 
     static QCoro::Task<CaissierSyncResult> syncCaissiers(qint64 userId);
     static std::optional<ActiveCaissier> getActiveCaissier();
+    // True when the merchant has at least one active cashier in the local list.
+    static bool isEnabled(qint64 userId);
 };

@@ -1,9 +1,9 @@
 #pragma once
-// The VAT settings of the till ("tva_enabled", "tva_rate") and their upload to the back office
-// ("/update_settings.php"). A change is stored locally first and flagged "settings_pending_sync" until
-// the back office accepts it, so a change made offline, refused, or lost on the way is sent again by
-// the next synchronisation: the flag is set before the request leaves and cleared only by an
-// acceptance of the values still stored.
+// The VAT settings of the till ("tva_enabled", "tva_rate") as the settings screen saves them. A change
+// is stored locally first and flagged "settings_pending_sync" before the request leaves; only an
+// acceptance of the values still stored clears the flag. So a change made offline, refused by the
+// back office, or lost on the way (no answer, an answer that is not JSON) is sent again by the next
+// synchronisation (UploadService::syncPendingSettings), never lost.
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -19,8 +19,8 @@ enum class VatSaveOutcome {
     NoUser,        // nobody signed in: nothing stored
     SavedOffline,  // stored and flagged; no connection to send it now
     Accepted,      // stored and accepted by the back office
-    Refused,       // stored and flagged; the back office answered something else than "success"
-    NotDelivered,  // stored and flagged; the request failed (no answer, not JSON, session changed)
+    Refused,       // stored and flagged; the back office answered something other than "success"
+    NotDelivered,  // stored and flagged; the request failed (no answer, an answer that is not JSON)
 };
 
 class SettingsService {
@@ -29,18 +29,9 @@ public:
     static inline const QString kVatRateKey = QStringLiteral("tva_rate");
     static inline const QString kPendingKey = QStringLiteral("settings_pending_sync");
 
+    // "tva_enabled" (false when absent) and "tva_rate" (0 when absent).
     static VatSettings storedVat();
-    static bool isPending();
 
     // Stores the settings, then sends them when the machine is online.
     static QCoro::Task<VatSaveOutcome> saveVatSettings(VatSettings settings);
-
-    // The synchronisation's upload: sends the stored settings when they are flagged and a user is
-    // signed in. True when there was nothing to send or the back office accepted them. Never fails.
-    static QCoro::Task<bool> syncPendingSettings();
-
-private:
-    // One request with `settings`; true on "success" (whatever the HTTP status, the body decides).
-    // Clears the flag when accepted, the session is unchanged and the stored values are still these.
-    static QCoro::Task<bool> upload(qint64 userId, VatSettings settings);
 };

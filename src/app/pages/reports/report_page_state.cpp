@@ -137,7 +137,7 @@ QCoro::Task<void> ReportPageState::printDuplicate(QString idLocal, QString refer
             co_return;
         if (!isSuccess(details))
             throw AppError(QStringLiteral("Erreur récupération ticket"));
-        PrinterService::printReceipt(duplicateReceipt(details, company, reference, logo));
+        co_await PrinterService::printReceipt(duplicateReceipt(details, company, reference, logo));
     } catch (const std::exception& error) {
         console::line(QStringLiteral("❌ Duplicata de %1 : %2").arg(idLocal, QString::fromUtf8(error.what())));
         if (self)
@@ -171,7 +171,7 @@ QCoro::Task<void> ReportPageState::printDailyReport()
         const std::optional<QByteArray> logo = co_await reportLogo(company.logoPath);
         if (!self)
             co_return;
-        PrinterService::printDailyReport(logo, text);
+        co_await PrinterService::printDailyReport(logo, text);
     } catch (const std::exception& error) {
         console::line(QStringLiteral("ERREUR PRINT: ") + QString::fromUtf8(error.what()));
         if (self)
