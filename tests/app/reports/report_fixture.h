@@ -37,6 +37,7 @@ struct ReportFixture {
         session::storeApiToken(server.signInDemo());
         platform.preferences().setInt(session::kUserIdKey, kMerchant);
         DBHelper::instance().initForUser(kMerchant);
+        server.admin("DELETE", QStringLiteral("/__admin/requests"));
     }
 
     static QString saleId(int n) { return QStringLiteral("5a1e%1-0000-4000-8000-000000000000").arg(n, 4, 10, QLatin1Char('0')); }

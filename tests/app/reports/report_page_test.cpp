@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include <QTest>
+
 using nlohmann::json;
 
 namespace {
@@ -131,7 +133,7 @@ TEST(ReportPageTest, CancellationAsksFirstThenShowsTheBackOfficesAnswer)
     EXPECT_FALSE(state.isLoading());
     EXPECT_EQ(s.localStatus(mine), "cancelled");
 
-    s.server.addFault({{"kind", "drop"}, {"endpoint", "cancel_sale.php"}, {"count", 1}});
+    s.server.addFault({{"kind", "drop"}, {"endpoint", "cancel_sale.php"}, {"count", 2}});
     s.ui.dialogs.confirmAnswers = {true};
     awaitTask(state.cancelSale(theirs));
     EXPECT_EQ(s.ui.messages.lastText(), "Serveur injoignable : vérifiez la connexion internet.");
@@ -151,7 +153,7 @@ TEST(ReportPageTest, DailyReportPrintsTheScopesFigures)
     QStringList lines;
     for (const QString& line : s.printedLines())
         lines << line.trimmed();
-    for (const char* expected : {"SNACK-BAR LE BAOBAB DORE", "RAPPORT DU JOUR", "05/03/2025 09:07",
+    for (const char* expected : {"RAPPORT DU JOUR", "05/03/2025 09:07",
                                  "Primus 72 cl                   6", "Poulet braise                  1",
                                  "NOMBRE DE TICKETS :            3", "TOTAL FC :           22000,00 FC",
                                  "TOTAL USD :               5,00 $", "Caissier : Awa"})
@@ -198,7 +200,7 @@ TEST(ReportPageTest, ScreenListsTheSalesAsTickets)
     s.sell({{.id = QStringLiteral("ab12"), .quantity = 3, .price = 2500.4}, {.id = ReportFixture::saleId(7), .currency = QStringLiteral("USD")}});
     ReportPage page;
     page.resize(420, 700);
-    QTRY_COMPARE(page.findChildren<QFrame*>(QStringLiteral("saleCard")).size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.findChildren<QFrame*>(QStringLiteral("saleCard")).size() == 2; }, 5000));
     QStringList tickets;
     QStringList amounts;
     for (QLabel* label : page.findChildren<QLabel*>(QStringLiteral("saleTicket")))

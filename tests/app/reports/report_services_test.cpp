@@ -139,15 +139,18 @@ TEST(ReportServicesTest, AnswersThatAreNotSuccessFailWithTheirOwnWords)
     EXPECT_EQ(failure(ReportService::getLastSales()), "Erreur API");
     f.server.addFault({{"kind", "status"}, {"endpoint", "get_last_sales.php"}, {"count", 1}});
     EXPECT_EQ(failure(ReportService::getLastSales()), "Erreur serveur");
+    f.server.addFault({{"kind", "status"}, {"endpoint", "get_daily_report.php"}, {"count", 1}});
+    EXPECT_TRUE(failure(DailyReportService::getReport()).startsWith("Erreur serveur (500) : {"));
     f.server.addFault({{"kind", "html"}, {"endpoint", "get_daily_report.php"}, {"count", 1}});
-    EXPECT_TRUE(failure(DailyReportService::getReport()).startsWith("Erreur serveur (500) : "));
-    f.server.addFault({{"kind", "not_json"}, {"endpoint", "get_daily_report.php"}, {"count", 1}});
     EXPECT_EQ(failure(DailyReportService::getReport()), "Réponse invalide du serveur");
     f.server.addFault({{"kind", "not_json"}, {"endpoint", "cancel_sale.php"}, {"count", 1}});
     EXPECT_EQ(failure(ReportService::cancelSale(QStringLiteral("x"))), "Réponse invalide du serveur");
-    // An error page is not repeated to the user: only its status.
-    f.server.addFault({{"kind", "html"}, {"endpoint", "cancel_sale.php"}, {"count", 1}});
-    EXPECT_EQ(failure(ReportService::cancelSale(QStringLiteral("x"))), "Erreur serveur : HTTP 500");
+    // A refusal's own words are kept; an error page is not repeated to the user, only its status.
+    f.server.addFault({{"kind", "status"}, {"endpoint", "cancel_sale.php"}, {"count", 1}});
+    EXPECT_EQ(failure(ReportService::cancelSale(QStringLiteral("x"))), "Erreur serveur : Erreur interne du serveur (simulée).");
+    f.server.addFault({{"kind", "canned"}, {"endpoint", "cancel_sale.php"}, {"count", 1}, {"http_status", 502},
+                       {"content_type", "text/html"}, {"body", "<html><body>Bad Gateway</body></html>"}});
+    EXPECT_EQ(failure(ReportService::cancelSale(QStringLiteral("x"))), "Erreur serveur : HTTP 502");
 
     f.server.addFault({{"kind", "status"}, {"endpoint", "get_today_sales_summary.php"}, {"count", 1}});
     EXPECT_FALSE(awaitTask(TodaySalesService::fetchTodaySales()));
@@ -155,7 +158,8 @@ TEST(ReportServicesTest, AnswersThatAreNotSuccessFailWithTheirOwnWords)
     f.server.addFault({{"kind", "refusal"}, {"message", "Compte suspendu"}, {"endpoint", "get_today_sales_summary.php"}, {"count", 1}});
     EXPECT_FALSE(awaitTask(TodaySalesService::fetchTodaySales()));
     EXPECT_TRUE(lastLogLine().startsWith("❌ [Ventes du jour] réponse API : ")) << lastLogLine().toStdString();
-    f.server.addFault({{"kind", "drop"}, {"endpoint", "get_today_sales_summary.php"}, {"count", 1}});
+    // The client tries a dropped request twice by itself.
+    f.server.addFault({{"kind", "drop"}, {"endpoint", "get_today_sales_summary.php"}, {"count", 2}});
     EXPECT_FALSE(awaitTask(TodaySalesService::fetchTodaySales()));
     EXPECT_TRUE(lastLogLine().startsWith("❌ Erreur récupération ventes du jour : ")) << lastLogLine().toStdString();
 }

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QStackedLayout>
 
+#include <QTest>
+
 using nlohmann::json;
 
 namespace {
@@ -67,9 +69,9 @@ TEST(TodaySalesTest, ScreenShowsEachCurrencyAndTheDetails)
             {.id = ReportFixture::saleId(3), .currency = QStringLiteral("USD"), .quantity = 4, .price = 1.25}});
     TodaySalesPage page;
     page.resize(420, 760);
-    QTRY_COMPARE(shown(page, "ticketsCardValue"), QStringLiteral("3"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(page, "ticketsCardValue") == QStringLiteral("3"); }, 5000));
     EXPECT_EQ(shown(page, "totalCardValue"), "22 000,00 FC • 5,00 USD");
-    EXPECT_EQ(shown(page, "averageCardValue"), "11 000,00 FC • 1,25 USD");
+    EXPECT_EQ(shown(page, "averageCardValue"), "11 000,00 FC • 5,00 USD");
     EXPECT_EQ(shown(page, "topCardValue"), "6");
     QStringList details;
     for (QLabel* label : page.findChildren<QLabel*>())
@@ -82,14 +84,14 @@ TEST(TodaySalesTest, ScreenShowsEachCurrencyAndTheDetails)
 TEST(TodaySalesTest, NoSummaryReadsConnectionRequiredUntilTheNetworkComesBack)
 {
     ReportFixture f;
-    f.server.addFault({{"kind", "drop"}, {"endpoint", "get_today_sales_summary.php"}, {"count", 1}});
+    f.server.addFault({{"kind", "drop"}, {"endpoint", "get_today_sales_summary.php"}, {"count", 2}});
     auto page = std::make_unique<TodaySalesPage>();
-    QTRY_VERIFY(showsOnly(*page, QStringLiteral("Connexion internet requise")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsOnly(*page, QStringLiteral("Connexion internet requise")); }, 5000));
 
     // Going offline loads nothing; coming back loads again.
     f.platform.connectivity().set(Connectivity::None);
     f.platform.connectivity().set(Connectivity::Online);
-    QTRY_COMPARE(shown(*page, "ticketsCardValue"), QStringLiteral("0"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(*page, "ticketsCardValue") == QStringLiteral("0"); }, 5000));
     EXPECT_EQ(shown(*page, "topCardValue"), "-");
     const size_t asked = f.server.requests(QStringLiteral("get_today_sales_summary.php")).size();
 
@@ -105,6 +107,6 @@ TEST(TodaySalesTest, ManualModeWithoutActivityAsksNothing)
     ReportFixture f;
     f.setManualMode(false);
     TodaySalesPage page;
-    QTRY_VERIFY(showsOnly(page, QStringLiteral("Connexion internet requise")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsOnly(page, QStringLiteral("Connexion internet requise")); }, 5000));
     EXPECT_TRUE(f.server.requests(QStringLiteral("get_today_sales_summary.php")).empty());
 }

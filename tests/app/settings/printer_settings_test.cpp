@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using nlohmann::json;
@@ -104,7 +106,7 @@ TEST(PrinterSettingsTest, SettingsScreenHighlightsTheWidthAndShowsTheSavedPrinte
     EXPECT_TRUE(rate->isVisibleTo(&page));
 
     page.findChild<QPushButton*>(QStringLiteral("searchPrintersButton"))->click();
-    QTRY_COMPARE(page.findChildren<QPushButton*>(QStringLiteral("printerRow")).size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.findChildren<QPushButton*>(QStringLiteral("printerRow")).size() == 2; }, 5000));
     EXPECT_EQ(page.findChildren<QLabel*>(QStringLiteral("savedMark")).size(), 1);
     page.findChild<QPushButton*>(QStringLiteral("paperWidth80"))->click();
     EXPECT_TRUE(page.findChild<QPushButton*>(QStringLiteral("paperWidth80"))->property("current").toBool());

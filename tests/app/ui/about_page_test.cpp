@@ -20,7 +20,7 @@ TEST(AboutPageTest, ShortcutsOpenTheSupportChatAndTheWebSite)
         services.deployment.support = *SupportContacts::parse(QStringLiteral("+243 970 123 456, aide@brindovel.example"));
     });
     AboutPage page;
-    QTRY_COMPARE(page.findChild<QLabel*>(QStringLiteral("versionText"))->text(), QStringLiteral("Version " BRINDOVEL_VERSION));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.findChild<QLabel*>(QStringLiteral("versionText"))->text() == QStringLiteral("Version " BRINDOVEL_VERSION); }, 5000));
     EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("contactLine"))->text(), "+243 970 123 456  •  aide@brindovel.example");
 
     page.findChild<QPushButton*>(QStringLiteral("whatsAppButton"))->click();

@@ -187,14 +187,18 @@ QCoro::Task<std::optional<QByteArray>> ReportPageState::reportLogo(QString logoP
         QByteArray raster;
         QString error;
     };
-    // Decoding a picture can take a while: off the event loop, errors carried back as values.
-    const Decoded decoded = co_await QtConcurrent::run([logoPath, width]() -> Decoded {
+    // Decoding a picture can take a while: off the event loop, errors carried back as values. The
+    // closure and the future are named before the wait: GCC 12 destroys a closure that is a temporary
+    // of a co_await expression twice.
+    const auto decode = [logoPath, width]() -> Decoded {
         try {
             return {generateReportLogoBytes(logoPath, width), {}};
         } catch (const std::exception& error) {
             return {{}, QString::fromUtf8(error.what())};
         }
-    });
+    };
+    QFuture<Decoded> decoding = QtConcurrent::run(decode);
+    const Decoded decoded = co_await decoding;
     if (!decoded.error.isEmpty())
         throw AppError(decoded.error);
     co_return decoded.raster;
