@@ -44,6 +44,8 @@ public:
         if (listener_)
             listener_(state);
     }
+    // Changes the state without telling anyone yet, as a monitor that has not reported the change.
+    void setQuietly(Connectivity state) { state_ = state; }
 
 private:
     Connectivity state_ = Connectivity::Online;

@@ -1,81 +1,200 @@
 #include "pos/pos_home_page.h"
 
-#include "database/db_helper.h"
-#include "pages/debug_log_page.h"
 #include "platform/console.h"
-#include "platform/platform.h"
-#include "services/caissier_service.h"
-#include "services/product_service.h"
-#include "ui/app_bar.h"
+#include "pos/bottom_cart_bar.h"
+#include "pos/cart_panel.h"
+#include "pos/category_strip.h"
+#include "pos/pos_home_state.h"
+#include "pos/price_dialog.h"
+#include "pos/till_product_grid.h"
+#include "pos/till_title_bar.h"
+#include "ui/icon_text_field.h"
+#include "ui/icons.h"
+#include "ui/modal_overlay.h"
+#include "ui/progress_spinner.h"
 #include "ui/theme.h"
 #include "ui/ui_services.h"
 
+#include <QCoro/QCoroSignal>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
-#include <QTimer>
-#include <QToolButton>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <QShortcut>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
-POSHomePage::POSHomePage(QWidget* parent) : QWidget(parent), notice_(new QLabel)
+namespace {
+
+QWidget* emptyGridBox()
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("emptyGrid"));
+    auto* icon = new QLabel;
+    icon->setPixmap(icons::icon(QStringLiteral("inventory_2"), theme::textSecondary, 56).pixmap(56, 56));
+    auto* title = new QLabel(QStringLiteral("Aucun produit trouvé"));
+    title->setFont(theme::font(18, QFont::Medium));
+    auto* hint = new QLabel(QStringLiteral("Essayez une autre recherche ou catégorie."));
+    hint->setObjectName(QStringLiteral("emptyGridHint"));
+    auto* layout = new QVBoxLayout(box);
+    layout->addStretch();
+    for (QLabel* label : {icon, title, hint}) {
+        label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(label);
+    }
+    layout->addStretch();
+    return box;
+}
+
+} // namespace
+
+POSHomePage::POSHomePage(QWidget* parent)
+    : QWidget(parent), state_(new POSHomePageState(*this, this)), titleBar_(new TillTitleBar(*state_)),
+      body_(new QStackedLayout), content_(new QWidget), search_(nullptr), categories_(new CategoryStrip),
+      grid_(new TillProductGrid(*state_)), emptyGrid_(emptyGridBox()), gridStack_(new QStackedLayout),
+      cartPanel_(new CartPanel(*state_)), bottomBar_(new BottomCartBar(*state_))
 {
     setObjectName(QStringLiteral("posHomePage"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#posHomePage { background: %1; }").arg(theme::navyDeep.name()));
+    setStyleSheet(QStringLiteral("#posHomePage { background: %1; } #emptyGridHint { color: %2; }")
+                      .arg(theme::navyDeep.name(), theme::textSecondary.name()));
 
-    const QString company = platform::preferences().getString(QStringLiteral("company_name")).value_or(QString());
-    auto* bar = new AppBar(company.isEmpty() ? QStringLiteral("Brindovel POS") : company);
-    QToolButton* logButton = bar->addAction(QStringLiteral("debugLogButton"), QStringLiteral("bug_report"),
-                                            QStringLiteral("Journal de diagnostic"));
-    connect(logButton, &QToolButton::clicked, this, [] { ui::navigator().push(new DebugLogPage); });
+    auto* loading = new QWidget;
+    loading->setObjectName(QStringLiteral("tillLoading"));
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new ProgressSpinner(Qt::white, 44), 0, Qt::AlignCenter);
 
-    auto* notice = notice_;
-    notice->setText(QStringLiteral("Session ouverte. La caisse sera disponible dans la prochaine version."));
-    notice->setObjectName(QStringLiteral("tillNotice"));
-    notice->setAlignment(Qt::AlignCenter);
-    notice->setStyleSheet(QStringLiteral("color: %1;").arg(theme::textSecondary.name()));
+    auto* row = new QHBoxLayout(content_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(buildCatalogueColumn(), 3);
+    row->addWidget(cartPanel_, 2);
+
+    body_->addWidget(loading);
+    body_->addWidget(content_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(bar);
-    layout->addWidget(notice, 1);
+    layout->setSpacing(0);
+    layout->addWidget(titleBar_);
+    layout->addLayout(body_, 1);
+    layout->addWidget(bottomBar_);
 
-    showStoredCatalogue();
-    // Started once the screen is shown; the download checks afterwards that the screen is still there.
-    QTimer::singleShot(0, this, [this] { downloadCatalogue(); });
+    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(find, &QShortcut::activated, this, [this] {
+        search_->setFocus(Qt::ShortcutFocusReason);
+        search_->selectAll();
+    });
+    connect(titleBar_, &TillTitleBar::lockRequested, this, [this] { state_->lockCashRegister(); });
+    connect(bottomBar_, &BottomCartBar::openRequested, this, [this] { openCartSheet(); });
+    connect(cartPanel_, &CartPanel::editPriceRequested, this, [this](int line) { editPrice(line); });
+    connect(categories_, &CategoryStrip::categoryChosen, state_, &POSHomePageState::selectCategory);
+    connect(state_, &POSHomePageState::loadingChanged, this, &POSHomePage::renderLoading);
+    connect(state_, &POSHomePageState::productsChanged, this, &POSHomePage::renderProducts);
+    connect(state_, &POSHomePageState::cartSheetCloseRequested, this, &POSHomePage::closeCartSheet);
+
+    applyLayout();
+    renderLoading();
+    renderProducts();
+    state_->start();
 }
 
-void POSHomePage::showStoredCatalogue()
+QWidget* POSHomePage::buildCatalogueColumn()
 {
-    const std::optional<qint64> userId = platform::preferences().getInt(QStringLiteral("user_id"));
-    if (!userId)
-        return;
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("catalogueColumn"));
+    auto* searchBox = new IconTextField(QStringLiteral("search"), QStringLiteral("Rechercher un produit..."));
+    search_ = searchBox->edit();
+    search_->setObjectName(QStringLiteral("searchField"));
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textChanged, state_, &POSHomePageState::searchProduct);
+
+    gridStack_->addWidget(grid_);
+    gridStack_->addWidget(emptyGrid_);
+
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 10, 0, 0);
+    layout->setSpacing(6);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(14, 0, 14, 0);
+    searchRow->addWidget(searchBox);
+    layout->addLayout(searchRow);
+    layout->addWidget(categories_);
+    layout->addLayout(gridStack_, 1);
+    return column;
+}
+
+void POSHomePage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyLayout();
+}
+
+void POSHomePage::applyLayout()
+{
+    wide_ = width() >= kWideLayoutWidth;
+    cartPanel_->setVisible(wide_);
+    bottomBar_->setVisible(!wide_ && !state_->isLoading());
+    if (wide_)
+        closeCartSheet(); // the panel is beside the grid again
+}
+
+void POSHomePage::renderLoading()
+{
+    body_->setCurrentIndex(state_->isLoading() ? 0 : 1);
+    bottomBar_->setVisible(!wide_ && !state_->isLoading());
+}
+
+void POSHomePage::renderProducts()
+{
+    categories_->setCategories(state_->availableCategories(), state_->selectedCategory());
+    gridStack_->setCurrentWidget(state_->visibleProducts().isEmpty() ? emptyGrid_ : static_cast<QWidget*>(grid_));
+}
+
+QCoro::Task<void> POSHomePage::openCartSheet()
+{
+    if (sheetPanel_)
+        co_return;
+    state_->openCart();
+    auto* panel = new CartPanel(*state_);
+    panel->setObjectName(QStringLiteral("cartSheetPanel"));
+    sheetPanel_ = panel;
+    connect(panel, &CartPanel::editPriceRequested, this, [this](int line) { editPrice(line); });
+    const double fraction = std::max(kCartSheetFraction, std::min(1.0, double(kCartSheetMinimumHeight) / height()));
+    co_await ui::dialogs().showBottomSheet(panel, fraction);
+}
+
+void POSHomePage::closeCartSheet()
+{
+    if (sheetPanel_)
+        ModalOverlay::closeWith(sheetPanel_, QVariant());
+}
+
+QCoro::Task<void> POSHomePage::editPrice(int line)
+{
     try {
-        notice_->setText(QStringLiteral("Session ouverte : %1 produits en catalogue. La caisse sera disponible dans la "
-                                        "prochaine version.")
-                             .arg(DBHelper::instance().getProducts(*userId).size()));
+        co_await state_->editPriceDialog(line);
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("❌ Catalogue illisible : ") + QString::fromUtf8(error.what()));
+        console::line(QStringLiteral("❌ Prix non modifié : ") + QString::fromUtf8(error.what()));
     }
 }
 
-QCoro::Task<void> POSHomePage::downloadCatalogue()
+QCoro::Task<std::optional<QString>> POSHomePage::askUnitPrice(QString initialText)
 {
-    const std::optional<qint64> userId = platform::preferences().getInt(QStringLiteral("user_id"));
-    if (!userId || platform::connectivity().current() == Connectivity::None)
-        co_return;
-    QPointer<POSHomePage> self(this);
-    try {
-        co_await ProductService::syncProducts(*userId);
-        if (!self)
-            co_return;
-        co_await CaissierService::syncCaissiers(*userId);
-    } catch (const std::exception& error) {
-        const QString text = QString::fromUtf8(error.what());
-        console::line(QStringLiteral("Erreur sync produits: ") + text);
-        if (self && text.contains(QStringLiteral("Session invalide")))
-            ui::navigator().resetToRoot();
-        co_return;
-    }
-    if (self)
-        showStoredCatalogue();
+    auto* dialog = new PriceDialog(initialText);
+    auto* overlay = new ModalOverlay(window(), dialog, ModalOverlay::Placement::CenteredCard);
+    const QVariant answer = co_await qCoro(overlay, &ModalOverlay::finished);
+    if (answer.isNull())
+        co_return std::nullopt;
+    co_return answer.toString();
+}
+
+QCoro::Task<void> POSHomePage::chooseCashier()
+{
+    co_return;
+}
+
+QCoro::Task<void> POSHomePage::lockTill(qint64, QString, QString)
+{
+    co_return;
 }

@@ -1,21 +1,64 @@
 #pragma once
-// The till screen. For now it shows that the merchant's session is open, downloads the catalogue and
-// the cashiers when online, and leads to the diagnostic log; the grid, the cart and the payment arrive
-// with the till's own work.
+// The selling screen. It draws POSHomePageState and forwards every tap to it: the title bar, the search
+// field, the category strip and the product grid, with the cart panel beside them when the window is
+// at least 800 wide, or the bottom cart bar (and the cart in a sheet) when it is narrower. It also opens
+// the screens and dialogs the state asks for (cashier picker, lock, price).
 
-#include <QCoro/QCoroTask>
+#include "pos/till_screens.h"
+
+#include <QPointer>
 #include <QWidget>
 
+class BottomCartBar;
+class CartPanel;
+class CategoryStrip;
+class POSHomePageState;
+class ProgressSpinner;
 class QLabel;
+class QLineEdit;
+class QStackedLayout;
+class TillProductGrid;
+class TillTitleBar;
 
-class POSHomePage : public QWidget {
+class POSHomePage : public QWidget, public TillScreens {
     Q_OBJECT
 public:
+    static constexpr int kWideLayoutWidth = 800;
+    static constexpr double kCartSheetFraction = 0.96;
+    static constexpr int kCartSheetMinimumHeight = 220;
+
     explicit POSHomePage(QWidget* parent = nullptr);
 
-private:
-    void showStoredCatalogue();
-    QCoro::Task<void> downloadCatalogue();
+    POSHomePageState& state() const { return *state_; }
+    bool isWideLayout() const { return wide_; }
 
-    QLabel* notice_;
+    QCoro::Task<void> chooseCashier() override;
+    QCoro::Task<void> lockTill(qint64 userId, QString caissierId, QString caissierNom) override;
+    QCoro::Task<std::optional<QString>> askUnitPrice(QString initialText) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildCatalogueColumn();
+    void applyLayout();
+    void renderLoading();
+    void renderProducts();
+    QCoro::Task<void> openCartSheet();
+    QCoro::Task<void> editPrice(int line);
+    void closeCartSheet();
+
+    POSHomePageState* state_;
+    TillTitleBar* titleBar_;
+    QStackedLayout* body_;
+    QWidget* content_;
+    QLineEdit* search_;
+    CategoryStrip* categories_;
+    TillProductGrid* grid_;
+    QWidget* emptyGrid_;
+    QStackedLayout* gridStack_;
+    CartPanel* cartPanel_;
+    BottomCartBar* bottomBar_;
+    QPointer<CartPanel> sheetPanel_;
+    bool wide_ = true;
 };

@@ -143,6 +143,11 @@ QCoro::Task<void> POSHomePageState::startUp()
     emit loadingChanged();
 
     updateSyncStatus();
+    try {
+        refreshOpenTablesCount();
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Tables ouvertes illisibles : ") + errorText(error));
+    }
     co_await promptCaissierIfNeeded();
 }
 

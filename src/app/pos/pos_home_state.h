@@ -9,14 +9,19 @@
 //   pos_home_state_catalogue.cpp  products, categories, search and the two memos
 //   pos_home_state_cart.cpp       the cart, the money figures and the payment inputs
 //   pos_home_state_payment.cpp    pay: checks, recording the sale, the receipt and its retry
-//   pos_home_state_sync.cpp       connectivity and the pending-sales count
+//   pos_home_state_sync.cpp       connectivity, the uploads and the three synchronisation runs
+//   pos_home_state_tables.cpp     table orders: the mode, the sheet, start, load, save, leave, order ticket
+//   pos_home_state_menu.cpp       the menu's status, sign-out and the two generic dialogs
 //
 // Every coroutine here keeps a QPointer to the state and drops its result when the till screen is
 // gone. Messages for the cashier go through ui::messages() and are dropped once the till is gone.
 
+#include "models/table_draft.h"
+#include "platform/plugins.h"
 #include "pos/product_catalogue.h"
 #include "pos/till_cart.h"
 #include "pos/till_money.h"
+#include "services/upload_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -29,6 +34,7 @@
 #include <optional>
 
 class PreferencesStore;
+class QColor;
 class QTimer;
 class TillScreens;
 struct TillReceipt;
@@ -145,7 +151,54 @@ public:
     QCoro::Task<void> lockCashRegister();
 
     // --- Sync (pos_home_state_sync.cpp) ------------------------------------------------------------
+    // Only one synchronisation run goes at a time in the whole till (SyncGate): a tap on the indicator
+    // during a run does nothing, the connectivity watch asks for one more upload run after it, and the
+    // pull on the grid waits for its turn.
     void updateSyncStatus();
+    QCoro::Task<bool> syncPendingSales();
+    QCoro::Task<bool> syncPendingActivities();
+    QCoro::Task<void> syncPendingSettings();
+    // The tap on the sync indicator: catalogue, cashiers, then every upload, with a message at the end.
+    QCoro::Task<void> fullSynchronisation();
+    // The pull on the product grid: catalogue, then every upload; the pull indicator spins until it ends.
+    QCoro::Task<void> quickSynchronisation();
+    // The connectivity watch's run: the three uploads, results only on the console.
+    QCoro::Task<void> uploadWhileOnline();
+    // Pauses between upload attempts (2 s); tests make them instant.
+    void setUploadPause(UploadHooks::Pause pause) { uploadPause_ = std::move(pause); }
+
+    // --- Table orders (pos_home_state_tables.cpp) ------------------------------------------------
+    // All of them need a signed-in merchant; without one they do nothing.
+    QCoro::Task<void> setTablesMode(bool enabled);
+    void refreshOpenTablesCount();
+    // The "Tables" button: the sheet of stored orders, then the table chosen or a new one.
+    QCoro::Task<void> openTablesPicker();
+    QCoro::Task<void> startNewTable();
+    QCoro::Task<void> selectExistingTable(TableDraft draft);
+    // The order into the cart, merged with what the cart held when `merge`; the table becomes the one
+    // served. Lines whose product is gone from the catalogue are named in a dialog.
+    QCoro::Task<void> loadDraftIntoCart(TableDraft draft, bool merge);
+    QCoro::Task<std::optional<QString>> askServerName();
+    // "Enregistrer": stores the cart as the table's order and returns the till to a direct sale.
+    QCoro::Task<void> saveCurrentTable();
+    // "Quitter la table": back to a direct sale; changes since the last save are lost.
+    QCoro::Task<void> leaveCurrentTable();
+    // Stores the table being served with the current cart; nothing without a table.
+    std::optional<TableDraft> persistCurrentTable();
+    // After a sale of the table being served: its stored order goes.
+    void removeCurrentTableDraft();
+    // "IMPRIMER LA COMMANDE": stores the table, then prints its order ticket; the table stays open.
+    QCoro::Task<void> printOrder();
+    std::vector<DraftLine> cartToLines() const;
+    static QString hhmm(const QDateTime& time);
+
+    // --- Menu and dialogs (pos_home_state_menu.cpp) ----------------------------------------------
+    // True only when the accept button was pressed while the till is shown.
+    QCoro::Task<bool> confirm(QString title, QString message, QString acceptLabel = QStringLiteral("Oui"));
+    QCoro::Task<void> showInfoDialog(QString title, QString message);
+    // "Déconnexion": asks, closes the database, empties the preferences except the table orders and
+    // goes back to the session gate.
+    QCoro::Task<void> signOut();
 
 signals:
     void loadingChanged();
@@ -160,8 +213,17 @@ signals:
 
 private:
     QCoro::Task<void> startUp();
+    QCoro::Task<void> paySequence();
     void listenConnectivity();
     void setOnline(bool online);
+    void onConnectivity(Connectivity state);
+    void setSyncing(bool syncing);
+    UploadHooks uploadHooks();
+    // The merchant this till opened for is still the one signed in.
+    bool stillSignedIn() const;
+    void showColouredBar(const QString& text, const QColor& background);
+    static QCoro::Task<bool> cancelTableFromSheet(QPointer<POSHomePageState> self, TableDraft draft);
+    QString receiptItemsText() const;
     void readSettings();
     std::optional<QString> openActivityForSale();
     void clearTableContext();
@@ -204,4 +266,5 @@ private:
     std::optional<QStringList> categoriesCache_;
     QHash<QString, bool> localImageExistsCache_;
     QTimer* searchDebounce_;
+    UploadHooks::Pause uploadPause_;
 };

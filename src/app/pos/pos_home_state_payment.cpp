@@ -15,7 +15,6 @@
 #include "ui/ui_services.h"
 
 #include <QPointer>
-#include <QScopeGuard>
 #include <QUuid>
 
 #include <chrono>
@@ -68,34 +67,41 @@ QCoro::Task<void> POSHomePageState::printSale()
         co_return;
     payInFlight_ = true;
     QPointer<POSHomePageState> self(this);
-    const auto endOfSequence = qScopeGuard([self] {
-        if (self)
-            self->payInFlight_ = false;
-    });
-
     try {
-        const TillMoney figures = money();
-        QString refusal;
-        if (cart_.isEmpty())
-            refusal = QStringLiteral("Panier vide");
-        else if (!figures.paymentCurrencyError().isEmpty())
-            refusal = figures.paymentCurrencyError();
-        else if (!figures.isEnough())
-            refusal = QStringLiteral("Montant reçu insuffisant ❌");
-        if (!refusal.isEmpty()) {
-            co_await showPaymentError(refusal);
-            co_return;
-        }
-        if (!PrinterService::isPrinterConfigured()) {
-            ui::messages().showMessage(QStringLiteral("Imprimante non configurée"));
-            co_return;
-        }
-        isProcessing_ = true;
-        emit cartChanged();
+        co_await paySequence();
     } catch (const std::exception& error) {
+        // Started from the pay button, nobody awaits it: whatever went wrong ends here.
         console::line(QStringLiteral("❌ Paiement : ") + errorText(error));
+        if (self && isProcessing_) {
+            isProcessing_ = false;
+            emit cartChanged();
+        }
+    }
+    if (self)
+        payInFlight_ = false;
+}
+
+QCoro::Task<void> POSHomePageState::paySequence()
+{
+    QPointer<POSHomePageState> self(this);
+    const TillMoney figures = money();
+    QString refusal;
+    if (cart_.isEmpty())
+        refusal = QStringLiteral("Panier vide");
+    else if (!figures.paymentCurrencyError().isEmpty())
+        refusal = figures.paymentCurrencyError();
+    else if (!figures.isEnough())
+        refusal = QStringLiteral("Montant reçu insuffisant ❌");
+    if (!refusal.isEmpty()) {
+        co_await showPaymentError(refusal);
         co_return;
     }
+    if (!PrinterService::isPrinterConfigured()) {
+        ui::messages().showMessage(QStringLiteral("Imprimante non configurée"));
+        co_return;
+    }
+    isProcessing_ = true;
+    emit cartChanged();
 
     QString saleId;
     try {
@@ -110,10 +116,15 @@ QCoro::Task<void> POSHomePageState::printSale()
         co_return; // the cart stays as it was: the cashier can try again
     }
     console::line(QStringLiteral("UUID RETOURNÉ: ") + saleId);
+    try {
+        removeCurrentTableDraft();
+    } catch (const std::exception& error) {
+        // The sale is recorded; the table's stored order stays and can be cancelled from the sheet.
+        console::line(QStringLiteral("❌ Commande de table non supprimée : ") + errorText(error));
+    }
 
     std::shared_ptr<TillReceipt> receipt = receiptFor(saleId);
     console::line(QStringLiteral("PHONE ENVOYE: ") + receipt->inputs.phone);
-
     resetPaymentInputs();
     emit cartChanged();
     emit cartSheetCloseRequested();
@@ -224,10 +235,7 @@ std::shared_ptr<TillReceipt> POSHomePageState::receiptFor(const QString& saleId)
     inputs.equivText = figures.changeOtherCurrencyForReceipt();
     inputs.equivCurrency = figures.otherCurrencyCode();
     inputs.title = preferences.getString(till_keys::kCompanyName).value_or(QStringLiteral("BRINDOVEL"));
-    for (const CartItem& line : cart_.lines()) {
-        inputs.itemsText += line.product.nom + QLatin1Char('|') + QString::number(line.quantity) + QLatin1Char('|')
-                            + Formatters::formatNumber(line.lineTotal()) + QLatin1Char('\n');
-    }
+    inputs.itemsText = receiptItemsText();
     inputs.mainCurrency = mainCurrency_;
     inputs.paymentCurrency = paymentCurrency_;
     inputs.phone = preferences.getString(till_keys::kPhone).value_or(QString());
@@ -240,6 +248,16 @@ std::shared_ptr<TillReceipt> POSHomePageState::receiptFor(const QString& saleId)
     inputs.vatRate = figures.vatRateText();
     receipt->logoPath = preferences.getString(till_keys::kCompanyLogo).value_or(QString());
     return receipt;
+}
+
+QString POSHomePageState::receiptItemsText() const
+{
+    QString text;
+    for (const CartItem& line : cart_.lines()) {
+        text += line.product.nom + QLatin1Char('|') + QString::number(line.quantity) + QLatin1Char('|')
+                + Formatters::formatNumber(line.lineTotal()) + QLatin1Char('\n');
+    }
+    return text;
 }
 
 void POSHomePageState::offerReprint(std::shared_ptr<TillReceipt> receipt)

@@ -1,4 +1,5 @@
-// Connectivity and the count of sales waiting for the upload, as the title bar shows them.
+// Connectivity, the count of sales waiting for the upload, the uploads and the three synchronisation
+// runs: the connectivity watch, the tap on the sync indicator and the pull on the product grid.
 
 #include "pos/pos_home_state.h"
 
@@ -6,6 +7,26 @@
 #include "platform/connectivity_watch.h"
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "platform/session.h"
+#include "pos/till_preference_keys.h"
+#include "services/caissier_service.h"
+#include "services/product_service.h"
+#include "services/sync_gate.h"
+#include "ui/theme.h"
+#include "ui/ui_services.h"
+
+namespace {
+
+QString errorText(const std::exception& error)
+{
+    if (const auto* appError = dynamic_cast<const AppError*>(&error))
+        return appError->message();
+    return QString::fromUtf8(error.what());
+}
+
+const QString kNoConnection = QStringLiteral("Pas de connexion ❌");
+
+} // namespace
 
 void POSHomePageState::updateSyncStatus()
 {
@@ -22,8 +43,14 @@ void POSHomePageState::updateSyncStatus()
 
 void POSHomePageState::listenConnectivity()
 {
-    // Ends with the state: the subscription is tied to it.
-    ConnectivityWatch::subscribe(this, [this](Connectivity state) { setOnline(state != Connectivity::None); });
+    // Ends with the state: the subscription is tied to it. Screens that follow the network too (today's
+    // sales) subscribe to the same watch, so none of them takes the till's place.
+    ConnectivityWatch::subscribe(this, [this](Connectivity state) { onConnectivity(state); });
+    // A run that ends while the watch wanted the uploads gives it its turn now.
+    connect(&SyncGate::instance(), &SyncGate::followUpDue, this, [this] {
+        if (platform::connectivity().current() != Connectivity::None)
+            uploadWhileOnline();
+    });
 }
 
 void POSHomePageState::setOnline(bool online)
@@ -32,4 +59,207 @@ void POSHomePageState::setOnline(bool online)
         return;
     isOnline_ = online;
     emit headerChanged();
+}
+
+void POSHomePageState::onConnectivity(Connectivity state)
+{
+    const bool online = state != Connectivity::None;
+    setOnline(online);
+    if (!online)
+        return;
+    try {
+        platform::preferences().setString(till_keys::kLastOnlineCheck, localIsoText(platform::clock().now()));
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Heure de connexion non enregistrée : ") + errorText(error));
+    }
+    uploadWhileOnline();
+}
+
+void POSHomePageState::setSyncing(bool syncing)
+{
+    if (syncing == isSyncing_)
+        return;
+    isSyncing_ = syncing;
+    emit headerChanged();
+}
+
+bool POSHomePageState::stillSignedIn() const
+{
+    return userId_ && platform::preferences().getInt(session::kUserIdKey) == userId_;
+}
+
+void POSHomePageState::showColouredBar(const QString& text, const QColor& background)
+{
+    SnackBarRequest request;
+    request.text = text;
+    request.background = background;
+    ui::messages().showSnackBar(request);
+}
+
+UploadHooks POSHomePageState::uploadHooks()
+{
+    QPointer<POSHomePageState> self(this);
+    UploadHooks hooks;
+    hooks.pause = uploadPause_;
+    hooks.batchAccepted = [self] {
+        if (self)
+            self->updateSyncStatus();
+    };
+    hooks.pendingChanged = [self] {
+        if (self && self->stillSignedIn())
+            self->updateSyncStatus();
+    };
+    return hooks;
+}
+
+QCoro::Task<bool> POSHomePageState::syncPendingSales()
+{
+    return UploadService::syncPendingSales(uploadHooks());
+}
+
+QCoro::Task<bool> POSHomePageState::syncPendingActivities()
+{
+    return UploadService::syncPendingActivities(uploadHooks());
+}
+
+QCoro::Task<void> POSHomePageState::syncPendingSettings() { return UploadService::syncPendingSettings(); }
+
+QCoro::Task<void> POSHomePageState::uploadWhileOnline()
+{
+    std::optional<SyncGate::Turn> turn = SyncGate::instance().tryEnter();
+    if (!turn) {
+        // Another run uploads right now: one more upload run follows it.
+        SyncGate::instance().askForFollowUp();
+        co_return;
+    }
+    QPointer<POSHomePageState> self(this);
+    setSyncing(true);
+    SyncGate::instance().uploadsStarting();
+    // Never fails: every upload writes its own failures to the console.
+    co_await UploadService::syncEverything(uploadHooks());
+    if (self) {
+        setSyncing(false);
+        if (stillSignedIn())
+            updateSyncStatus();
+    }
+}
+
+QCoro::Task<void> POSHomePageState::fullSynchronisation()
+{
+    console::line(QStringLiteral("=== TEST BOUTON SYNCHRO : DÉBUT ==="));
+    console::line(QStringLiteral("userId = ") + (userId_ ? QString::number(*userId_) : QStringLiteral("null")));
+    if (isSyncing_ || SyncGate::instance().busy())
+        co_return;
+    if (!userId_) {
+        showColouredBar(QStringLiteral("Utilisateur non identifié ❌"), theme::danger);
+        co_return;
+    }
+    if (platform::connectivity().current() == Connectivity::None) {
+        showColouredBar(kNoConnection, theme::danger);
+        co_return;
+    }
+    std::optional<SyncGate::Turn> turn = SyncGate::instance().tryEnter();
+    if (!turn)
+        co_return;
+    QPointer<POSHomePageState> self(this);
+    const qint64 userId = *userId_;
+    setSyncing(true);
+
+    bool catalogueDone = false;
+    try {
+        console::line(QStringLiteral("=== AVANT syncProducts ==="));
+        co_await ProductService::syncProducts(userId);
+        console::line(QStringLiteral("=== APRÈS syncProducts ==="));
+        if (self && stillSignedIn()) {
+            std::vector<ProductModel> products = DBHelper::instance().getProducts(userId);
+            console::line(QStringLiteral("=== PRODUITS RELUS DEPUIS SQLITE : %1 ===").arg(products.size()));
+            replaceProducts(std::move(products));
+            reloadCurrencySettings();
+            catalogueDone = true;
+        }
+    } catch (const std::exception& error) {
+        const QString text = QStringLiteral("Erreur synchronisation produits : ") + errorText(error);
+        console::line(text);
+        if (self)
+            showColouredBar(text, theme::danger);
+    }
+
+    if (catalogueDone) {
+        bool good = true;
+        try {
+            co_await CaissierService::syncCaissiers(userId);
+        } catch (const std::exception& error) {
+            console::line(QStringLiteral("Erreur synchronisation caissiers : ") + errorText(error));
+            good = false;
+        }
+        SyncGate::instance().uploadsStarting();
+        try {
+            good = co_await UploadService::syncPendingSales(uploadHooks()) && good;
+            good = co_await UploadService::syncPendingActivities(uploadHooks()) && good;
+        } catch (const std::exception& error) {
+            console::line(QStringLiteral("Erreur synchronisation ventes : ") + errorText(error));
+            good = false;
+        }
+        try {
+            co_await UploadService::syncPendingSettings();
+        } catch (const std::exception& error) {
+            console::line(QStringLiteral("Erreur synchronisation paramètres : ") + errorText(error));
+            good = false;
+        }
+        if (self) {
+            if (good)
+                showColouredBar(QStringLiteral("Produits et stocks actualisés ✔"), theme::success);
+            else
+                showColouredBar(QStringLiteral("Stock actualisé ; autres synchronisations à vérifier."), theme::warning);
+        }
+    }
+    if (self) {
+        setSyncing(false);
+        if (stillSignedIn())
+            updateSyncStatus();
+    }
+}
+
+QCoro::Task<void> POSHomePageState::quickSynchronisation()
+{
+    if (platform::connectivity().current() == Connectivity::None) {
+        showColouredBar(kNoConnection, theme::danger);
+        co_return;
+    }
+    QPointer<POSHomePageState> self(this);
+    // A run in progress goes first; this one follows it.
+    SyncGate::Turn turn = co_await SyncGate::instance().enter();
+    if (!self)
+        co_return;
+    setSyncing(true);
+
+    bool outcome = false;
+    try {
+        if (userId_) {
+            const qint64 userId = *userId_;
+            co_await ProductService::syncProducts(userId);
+            if (!self)
+                co_return;
+            if (!stillSignedIn())
+                throw AppError(QStringLiteral("la session a changé pendant le téléchargement du catalogue"));
+            replaceProducts(DBHelper::instance().getProducts(userId));
+        }
+        SyncGate::instance().uploadsStarting();
+        outcome = co_await UploadService::syncPendingSales(uploadHooks());
+        if (!co_await UploadService::syncPendingActivities(uploadHooks()))
+            outcome = false;
+        co_await UploadService::syncPendingSettings();
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("Erreur actualisation stock/sync : ") + errorText(error));
+        outcome = false;
+    }
+    if (!self)
+        co_return;
+    if (stillSignedIn())
+        updateSyncStatus();
+    setSyncing(false);
+    if (outcome)
+        showColouredBar(QStringLiteral("Produits, stock et ventes synchronisés ✔"), theme::success);
+    else
+        showColouredBar(QStringLiteral("Synchronisation incomplète ou en erreur ❌"), theme::danger);
 }

@@ -49,6 +49,7 @@ QCoro::Task<void> TillReceipt::print(std::shared_ptr<TillReceipt> receipt)
     const QString link = generateWhatsAppLink(receipt->inputs.phone);
     std::function<QByteArray()> makeQr = [link, qrWidth] { return generateQrCodeBytes(link, qrWidth); };
     QCoro::Task<QByteArray> qrTask = offThread(std::move(makeQr));
-    const QByteArray qr = co_await std::move(qrTask);
-    PrinterService::printReceipt(receipt->inputs, qr);
+    const std::optional<QByteArray> qr = co_await std::move(qrTask);
+    QCoro::Task<void> printing = PrinterService::printReceipt(receipt->inputs, qr);
+    co_await std::move(printing);
 }

@@ -36,10 +36,47 @@ public:
         co_return answer;
     }
 
+    QCoro::Task<std::optional<QString>> askServerName(QStringList knownServers) override
+    {
+        serverQuestions.push_back(knownServers);
+        std::optional<QString> answer;
+        if (!serverAnswers.empty()) {
+            answer = serverAnswers.front();
+            serverAnswers.pop_front();
+        }
+        co_return answer;
+    }
+    // The sheet as the cashier would use it: `beforeClosing` may tap bins (through `cancel`), then the
+    // scripted pick closes it.
+    QCoro::Task<TablePick> pickTable(std::vector<TablesSheetRow> rows, CancelTable cancel) override
+    {
+        sheets.push_back(rows);
+        if (binTaps.size() > 0) {
+            const qint64 number = binTaps.front();
+            binTaps.pop_front();
+            for (const TablesSheetRow& row : rows) {
+                if (row.draft.number == number)
+                    binResults.push_back(co_await cancel(row.draft));
+            }
+        }
+        TablePick pick;
+        if (!pickAnswers.empty()) {
+            pick = pickAnswers.front();
+            pickAnswers.pop_front();
+        }
+        co_return pick;
+    }
+
     int cashierPrompts = 0;
     QStringList locks;
     QStringList priceDialogs;
     std::deque<std::optional<QString>> priceAnswers;
+    std::vector<QStringList> serverQuestions;
+    std::deque<std::optional<QString>> serverAnswers;
+    std::vector<std::vector<TablesSheetRow>> sheets;
+    std::deque<qint64> binTaps;      // a bin tapped in the next sheet
+    std::vector<bool> binResults;
+    std::deque<TablePick> pickAnswers;
 };
 
 inline ProductModel tillProduct(qint64 id, const QString& nom, std::optional<QString> categorie = std::nullopt,

@@ -6,6 +6,7 @@
 
 #include "services/printer/ticket_builder.h"
 
+#include <QMutex>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -39,21 +40,36 @@ struct PayingTill : TillFixture {
     const SnackBarRequest& lastBar() { return ui.messages.shown.back(); }
 };
 
-// A printer that keeps every job it was handed, and fails the ones it is told to.
+// A printer that keeps every job it was handed, and fails the ones it is told to. Called on the till's
+// printer thread.
 class AttemptRecordingPrinter final : public RawPrinting {
 public:
     QStringList listPrinters() override { return {QStringLiteral("POS-58")}; }
     std::optional<QString> printRaw(const QString&, const QByteArray& bytes) override
     {
-        attempts.push_back(bytes);
-        if (failuresLeft > 0) {
-            --failuresLeft;
+        const QMutexLocker lock(&mutex_);
+        attempts_.push_back(bytes);
+        if (failuresLeft_ > 0) {
+            --failuresLeft_;
             return QStringLiteral("Printer is offline");
         }
         return std::nullopt;
     }
-    std::vector<QByteArray> attempts;
-    int failuresLeft = 0;
+    std::vector<QByteArray> attempts()
+    {
+        const QMutexLocker lock(&mutex_);
+        return attempts_;
+    }
+    void failNext(int count)
+    {
+        const QMutexLocker lock(&mutex_);
+        failuresLeft_ = count;
+    }
+
+private:
+    QMutex mutex_;
+    std::vector<QByteArray> attempts_;
+    int failuresLeft_ = 0;
 };
 
 } // namespace
@@ -201,7 +217,7 @@ TEST(TillPaymentTest, AFailedPrintKeepsTheSaleAndTheRetryPrintsTheSameTicket)
     PayingTill till;
     till.setPrinter();
     AttemptRecordingPrinter printer;
-    printer.failuresLeft = 1;
+    printer.failNext(1);
     till.platform.modify([&](PlatformServices& services) { services.rawPrinting = &printer; });
     till.fill("5000");
     till.pay();
@@ -216,13 +232,13 @@ TEST(TillPaymentTest, AFailedPrintKeepsTheSaleAndTheRetryPrintsTheSameTicket)
     EXPECT_FALSE(till.state->isProcessing());
 
     bar.action();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return printer.attempts.size() == 2; }, 5000));
-    EXPECT_EQ(printer.attempts[1], printer.attempts[0]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printer.attempts().size() == 2; }, 5000));
+    EXPECT_EQ(printer.attempts()[1], printer.attempts()[0]);
     const QString id = *till.sales()[0]["id"].text();
-    EXPECT_TRUE(printer.attempts[1].contains("TKT-" + id.left(8).toUpper().toLatin1()));
+    EXPECT_TRUE(printer.attempts()[1].contains("TKT-" + id.left(8).toUpper().toLatin1()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return till.lastBar().text == "Ticket imprimé ✔"; }, 5000));
 
-    printer.failuresLeft = 1;
+    printer.failNext(1);
     bar.action();
     ASSERT_TRUE(QTest::qWaitFor([&] { return till.lastBar().text == "Impression impossible ❌"; }, 5000));
     EXPECT_TRUE(till.lastBar().actionLabel.isEmpty());

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/session.h"
 #include "pos/pos_home_page.h"
+#include "pos/pos_home_state.h"
 #include "screens/auth/login_page.h"
 #include "screens/auth/login_page_state.h"
 #include "services/caissier_service.h"
@@ -288,9 +289,10 @@ TEST(LoginPageTest, TheScreenDrawsTheStateAndHandsOverToTheTill)
 
     // While the attempt runs the button is disabled and spins; then the till replaces everything.
     a.server.addFault({{"kind", "slow"}, {"seconds", 0.3}, {"endpoint", "api_login.php"}, {"count", 1}});
+    // Enter goes from the e-mail to the password and signs in from there.
     QTest::keyClicks(email, BackofficeServer::demoEmail);
     QTest::keyClicks(password, BackofficeServer::demoPassword);
-    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::keyClick(password, Qt::Key_Return);
     EXPECT_FALSE(button->isEnabled());
     EXPECT_TRUE(button->text().isEmpty());
     EXPECT_TRUE(button->findChild<ProgressSpinner*>()->isVisible());
@@ -299,7 +301,6 @@ TEST(LoginPageTest, TheScreenDrawsTheStateAndHandsOverToTheTill)
     EXPECT_EQ(ui.navigator.depth(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return page.isNull(); }, 2000)) << "the sign-in screen is gone";
     // The till downloads the catalogue of the merchant who just signed in.
-    auto* notice = ui.navigator.top()->findChild<QLabel*>("tillNotice");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return notice->text().contains("produits en catalogue"); }, 10000))
-        << notice->text().toStdString();
+    auto* till = qobject_cast<POSHomePage*>(ui.navigator.top());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !till->state().allProducts().empty(); }, 10000));
 }

@@ -4,7 +4,7 @@
 // at the bottom. It closes its overlay with the tapped order's number, or with kNewTable; the bin asks
 // the till (which may refuse or ask for confirmation) and the row goes once the order is deleted.
 
-#include "models/table_draft.h"
+#include "pos/tables/tables_sheet_row.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -15,11 +15,6 @@
 
 class QLabel;
 class QVBoxLayout;
-
-struct TablesSheetRow {
-    TableDraft draft;
-    QString amountText; // "12 500 FC"
-};
 
 class TablesSheet : public QWidget {
     Q_OBJECT

@@ -97,6 +97,9 @@ QWidget* LoginPage::buildCard()
     spinnerLayout->setContentsMargins(0, 0, 0, 0);
     spinnerLayout->addWidget(spinner_, 0, Qt::AlignCenter);
     connect(loginButton_, &QPushButton::clicked, this, [this] { state_->handleLogin(); });
+    // Enter moves from the e-mail to the password, and signs in from the password.
+    connect(email_, &QLineEdit::returnPressed, password_, [this] { password_->setFocus(Qt::TabFocusReason); });
+    connect(password_, &QLineEdit::returnPressed, loginButton_, &QPushButton::click);
 
     auto* logLink = new QPushButton(icons::icon(QStringLiteral("bug_report"), theme::sky, 18),
                                     QStringLiteral("Journal de diagnostic"));

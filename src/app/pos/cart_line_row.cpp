@@ -1,0 +1,78 @@
+#include "pos/cart_line_row.h"
+
+#include "formatters.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+
+QToolButton* lineButton(const QString& objectName, const QString& iconName, const QString& tooltip,
+                        const QColor& color = Qt::white)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setIcon(icons::icon(iconName, color, 22));
+    button->setIconSize(QSize(22, 22));
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(44, 44);
+    return button;
+}
+
+} // namespace
+
+CartLineRow::CartLineRow(QWidget* parent)
+    : QFrame(parent), name_(new QLabel), quantity_(new QLabel), amount_(new QLabel)
+{
+    setObjectName(QStringLiteral("cartLine"));
+    name_->setObjectName(QStringLiteral("cartLineName"));
+    name_->setTextFormat(Qt::PlainText);
+    name_->setFont(theme::font(15, QFont::Medium));
+    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    quantity_->setObjectName(QStringLiteral("cartLineQuantity"));
+    quantity_->setFont(theme::font(17, QFont::Bold));
+    quantity_->setAlignment(Qt::AlignCenter);
+    quantity_->setMinimumWidth(36);
+    amount_->setObjectName(QStringLiteral("cartLineAmount"));
+    amount_->setFont(theme::font(16, QFont::Bold));
+    amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    QToolButton* price = lineButton(QStringLiteral("cartLinePrice"), QStringLiteral("edit"), QStringLiteral("Modifier le prix"));
+    QToolButton* bin = lineButton(QStringLiteral("cartLineRemove"), QStringLiteral("delete_outline"),
+                                  QStringLiteral("Retirer du panier"), QColor(0xEF, 0x9A, 0x9A));
+    QToolButton* minus = lineButton(QStringLiteral("cartLineMinus"), QStringLiteral("remove_circle_outline"),
+                                    QStringLiteral("Un de moins"));
+    QToolButton* plus = lineButton(QStringLiteral("cartLinePlus"), QStringLiteral("add_circle_outline"),
+                                   QStringLiteral("Un de plus"));
+    connect(price, &QToolButton::clicked, this, [this] { emit editPrice(index_); });
+    connect(bin, &QToolButton::clicked, this, [this] { emit remove(index_); });
+    connect(minus, &QToolButton::clicked, this, [this] { emit decrease(index_); });
+    connect(plus, &QToolButton::clicked, this, [this] { emit increase(index_); });
+
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(10, 6, 6, 6);
+    layout->setHorizontalSpacing(2);
+    layout->setVerticalSpacing(0);
+    layout->addWidget(name_, 0, 0, 1, 4);
+    layout->addWidget(price, 0, 4);
+    layout->addWidget(bin, 0, 5);
+    layout->addWidget(minus, 1, 0);
+    layout->addWidget(quantity_, 1, 1);
+    layout->addWidget(plus, 1, 2);
+    layout->addWidget(amount_, 1, 3, 1, 3);
+    layout->setColumnStretch(3, 1);
+}
+
+void CartLineRow::setLine(int index, const CartItem& line, const QString& currencyLabel)
+{
+    index_ = index;
+    name_->setText(line.product.nom);
+    name_->setToolTip(line.product.nom);
+    quantity_->setText(QString::number(line.quantity));
+    amount_->setText(Formatters::formatNumber(line.lineTotal()) + QLatin1Char(' ') + currencyLabel);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// One line of the cart panel: the product name, the price and remove buttons, minus, the quantity,
+// plus, and the line amount with the currency label.
+
+#include "models/cart_item.h"
+
+#include <QFrame>
+
+class QLabel;
+class QToolButton;
+
+class CartLineRow : public QFrame {
+    Q_OBJECT
+public:
+    explicit CartLineRow(QWidget* parent = nullptr);
+
+    void setLine(int index, const CartItem& line, const QString& currencyLabel);
+    int index() const { return index_; }
+
+signals:
+    void editPrice(int index);
+    void remove(int index);
+    void decrease(int index);
+    void increase(int index);
+
+private:
+    int index_ = -1;
+    QLabel* name_;
+    QLabel* quantity_;
+    QLabel* amount_;
+};

@@ -1,0 +1,253 @@
+#include "pos/cart_panel.h"
+
+#include "formatters.h"
+#include "platform/console.h"
+#include "pos/cart_line_row.h"
+#include "pos/pos_home_state.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+#include "ui/theme_till.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* label(const QString& objectName, int pixelSize, QFont::Weight weight = QFont::Normal)
+{
+    auto* text = new QLabel;
+    text->setObjectName(objectName);
+    text->setTextFormat(Qt::PlainText);
+    text->setFont(theme::font(pixelSize, weight));
+    return text;
+}
+
+// A hidden line keeps its place: the panel does not jump as the amount is typed.
+void keepPlaceWhenHidden(QWidget* widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
+} // namespace
+
+CartPanel::CartPanel(POSHomePageState& state, QWidget* parent)
+    : QFrame(parent), state_(state), linesArea_(new QScrollArea), lines_(new QWidget),
+      linesLayout_(new QVBoxLayout(lines_)), emptyCart_(label(QStringLiteral("emptyCart"), 16)),
+      subtotal_(label(QStringLiteral("subtotal"), 16)), vat_(label(QStringLiteral("vatAmount"), 16)),
+      total_(label(QStringLiteral("total"), 28, QFont::Bold)), modes_(new QButtonGroup(this)),
+      cash_(new QRadioButton(QStringLiteral("Cash (espèces)"))),
+      electronic_(new QRadioButton(QStringLiteral("Mobile Money / Carte"))), currency_(new QComboBox),
+      rate_(label(QStringLiteral("appliedRate"), 14)), received_(new QLineEdit),
+      receivedEquivalent_(label(QStringLiteral("receivedEquivalent"), 15)),
+      rateError_(label(QStringLiteral("rateError"), 14)), change_(label(QStringLiteral("change"), 22, QFont::Bold)),
+      changeEquivalent_(label(QStringLiteral("changeEquivalent"), 15)), pay_(new QPushButton)
+{
+    setObjectName(QStringLiteral("cartPanel"));
+    setAttribute(Qt::WA_StyledBackground);
+    // One sheet for the panel and everything in it, lines included.
+    setStyleSheet(QStringLiteral(
+        "#cartPanel { background: %1; }"
+        "#cartLine { background: %2; border-radius: 10px; }"
+        "#paymentBox { border: 1px solid rgba(255,255,255,0.18); border-radius: 10px; }"
+        "#total { color: %3; } #rateError { color: #FF8A80; } #appliedRate, #receivedEquivalent, "
+        "#changeEquivalent, #emptyCart { color: %4; }"
+        "QRadioButton { min-height: 40px; spacing: 8px; } QRadioButton::indicator { width: 20px; height: 20px; }"
+        "QComboBox { min-height: 44px; padding: 0 12px; border-radius: 8px; border: 1px solid #3A5A80;"
+        "  background: #0F3056; color: white; }"
+        "QComboBox QAbstractItemView { background: #0F3056; color: white; selection-background-color: %5; }"
+        "#payButton { min-height: 64px; font-size: 22px; font-weight: bold; border-radius: 12px; background: %6; }"
+        "#payButton:hover { background: #388E3C; } #payButton:disabled { background: #3A4A5E; color: #8A99AA; }"
+        "#receivedField { min-height: 52px; font-size: 22px; }")
+                      .arg(theme::navy.name(), theme::tile.name(), theme::totalGreen.name(),
+                           theme::textSecondary.name(), theme::sky.name(), theme::success.name()));
+
+    auto* title = label(QStringLiteral("cartTitle"), 22, QFont::Bold);
+    title->setText(QStringLiteral("Panier"));
+
+    lines_->setObjectName(QStringLiteral("cartLines"));
+    linesLayout_->setContentsMargins(0, 0, 0, 0);
+    linesLayout_->setSpacing(6);
+    linesLayout_->addWidget(emptyCart_);
+    linesLayout_->addStretch();
+    emptyCart_->setText(QStringLiteral("Panier vide"));
+    emptyCart_->setAlignment(Qt::AlignCenter);
+    emptyCart_->setMinimumHeight(60);
+    linesArea_->setObjectName(QStringLiteral("cartLinesArea"));
+    linesArea_->setWidget(lines_);
+    linesArea_->setWidgetResizable(true);
+    linesArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lines_->setAutoFillBackground(false);
+    linesArea_->viewport()->setAutoFillBackground(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 16);
+    layout->setSpacing(8);
+    layout->addWidget(title);
+    layout->addWidget(linesArea_, 1);
+    layout->addWidget(buildPaymentInputs());
+
+    connect(&state_, &POSHomePageState::cartChanged, this, &CartPanel::render);
+    render();
+}
+
+QWidget* CartPanel::buildPaymentInputs()
+{
+    auto* inputs = new QWidget;
+    inputs->setObjectName(QStringLiteral("paymentInputs"));
+    auto* layout = new QVBoxLayout(inputs);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+
+    layout->addWidget(subtotal_);
+    layout->addWidget(vat_);
+    layout->addWidget(total_);
+
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("paymentBox"));
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(12, 6, 12, 6);
+    boxLayout->setSpacing(0);
+    auto* boxTitle = label(QStringLiteral("paymentModeTitle"), 13, QFont::Medium);
+    boxTitle->setText(QStringLiteral("Mode de paiement"));
+    cash_->setObjectName(QStringLiteral("cashMode"));
+    electronic_->setObjectName(QStringLiteral("electronicMode"));
+    modes_->addButton(cash_);
+    modes_->addButton(electronic_);
+    auto* radios = new QHBoxLayout;
+    radios->setSpacing(24);
+    radios->addWidget(cash_);
+    radios->addWidget(electronic_);
+    radios->addStretch();
+    boxLayout->addWidget(boxTitle);
+    boxLayout->addLayout(radios);
+    layout->addWidget(box);
+    connect(cash_, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            state_.setPaymentMode(POSHomePageState::kCash);
+    });
+    connect(electronic_, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            state_.setPaymentMode(POSHomePageState::kElectronic);
+    });
+
+    auto* currencyRow = new QHBoxLayout;
+    auto* currencyLabel = label(QStringLiteral("paymentCurrencyTitle"), 15);
+    currencyLabel->setText(QStringLiteral("Devise remise par le client"));
+    currency_->setObjectName(QStringLiteral("paymentCurrency"));
+    currency_->addItem(QStringLiteral("CDF (FC)"), QStringLiteral("CDF"));
+    currency_->addItem(QStringLiteral("USD ($)"), QStringLiteral("USD"));
+    currency_->setCursor(Qt::PointingHandCursor);
+    currencyRow->addWidget(currencyLabel, 1);
+    currencyRow->addWidget(currency_);
+    layout->addLayout(currencyRow);
+    connect(currency_, &QComboBox::activated, this, [this](int index) {
+        state_.setPaymentCurrency(currency_->itemData(index).toString());
+        received_->setFocus(); // the typed amount now counts in the new currency: back to it
+    });
+
+    layout->addWidget(rate_);
+    received_->setObjectName(QStringLiteral("receivedField"));
+    received_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*[.,]?[0-9]*")), received_));
+    received_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    received_->setClearButtonEnabled(true);
+    layout->addWidget(received_);
+    connect(received_, &QLineEdit::textEdited, this, [this](const QString& text) { state_.setReceivedText(text); });
+    connect(received_, &QLineEdit::returnPressed, this, &CartPanel::pay);
+
+    for (QLabel* line : {receivedEquivalent_, rateError_, change_, changeEquivalent_}) {
+        line->setWordWrap(line == rateError_);
+        keepPlaceWhenHidden(line);
+        layout->addWidget(line);
+    }
+
+    pay_->setObjectName(QStringLiteral("payButton"));
+    pay_->setCursor(Qt::PointingHandCursor);
+    pay_->setIcon(icons::icon(QStringLiteral("point_of_sale"), Qt::white, 28));
+    pay_->setIconSize(QSize(28, 28));
+    keepPlaceWhenHidden(pay_);
+    layout->addSpacing(4);
+    layout->addWidget(pay_);
+    connect(pay_, &QPushButton::clicked, this, &CartPanel::pay);
+    return inputs;
+}
+
+void CartPanel::pay()
+{
+    if (!pay_->isVisible() || !pay_->isEnabled())
+        return;
+    state_.printSale(); // runs on by itself; it reports its own outcome
+}
+
+void CartPanel::renderLines()
+{
+    const std::vector<CartItem>& lines = state_.cart().lines();
+    const QString currencyLabel = state_.money().currencyLabel();
+    while (rows_.size() > lines.size()) {
+        rows_.back()->deleteLater();
+        rows_.pop_back();
+    }
+    while (rows_.size() < lines.size()) {
+        auto* row = new CartLineRow;
+        connect(row, &CartLineRow::editPrice, this, &CartPanel::editPriceRequested);
+        connect(row, &CartLineRow::remove, &state_, &POSHomePageState::removeLine);
+        connect(row, &CartLineRow::decrease, &state_, &POSHomePageState::decreaseQuantity);
+        connect(row, &CartLineRow::increase, &state_, &POSHomePageState::increaseQuantity);
+        linesLayout_->insertWidget(static_cast<int>(rows_.size()), row);
+        rows_.push_back(row);
+    }
+    for (size_t i = 0; i < lines.size(); ++i)
+        rows_[i]->setLine(static_cast<int>(i), lines[i], currencyLabel);
+    emptyCart_->setVisible(lines.empty());
+}
+
+void CartPanel::render()
+{
+    renderLines();
+    const TillMoney money = state_.money();
+    const QString unit = QLatin1Char(' ') + money.currencyLabel();
+
+    subtotal_->setText(QStringLiteral("Sous-total: ") + Formatters::formatNumber(money.total) + unit);
+    vat_->setVisible(money.tvaEnabled);
+    vat_->setText(QStringLiteral("TVA (%1%): ").arg(money.vatRateText()) + Formatters::formatNumber(money.tvaAmount()) + unit);
+    total_->setText(QStringLiteral("TOTAL: ")
+                    + Formatters::formatNumber(money.tvaEnabled ? money.totalTTC() : money.total) + unit);
+
+    QAbstractButton* mode = state_.paymentMode() == POSHomePageState::kElectronic ? electronic_ : cash_;
+    if (!mode->isChecked())
+        mode->setChecked(true);
+    const int currencyIndex = currency_->findData(money.paymentCurrency);
+    if (currency_->currentIndex() != currencyIndex)
+        currency_->setCurrentIndex(currencyIndex);
+
+    rate_->setVisible(money.usesCurrencyConversion());
+    rate_->setText(QStringLiteral("Taux appliqué : 1 USD = ") + Formatters::formatNumber(money.usdRate) + QStringLiteral(" FC"));
+    received_->setPlaceholderText(QStringLiteral("Montant reçu en ") + money.paymentCurrencyLabel());
+    if (received_->text() != state_.receivedText())
+        received_->setText(state_.receivedText());
+
+    const bool typed = money.receivedAmount > 0;
+    receivedEquivalent_->setVisible(typed && money.usesCurrencyConversion());
+    receivedEquivalent_->setText(QStringLiteral("Équivalent reçu : ")
+                                 + QString::number(money.receivedInMainCurrency(), 'f', 2) + unit);
+    rateError_->setVisible(typed && !money.paymentCurrencyError().isEmpty());
+    rateError_->setText(money.paymentCurrencyError());
+    change_->setVisible(typed);
+    change_->setText(QStringLiteral("Monnaie à rendre : ") + money.changeForReceipt() + unit);
+    changeEquivalent_->setVisible(typed && money.usesCurrencyConversion());
+    changeEquivalent_->setText(QStringLiteral("Équivalent : ") + money.changeOtherCurrencyForReceipt() + QLatin1Char(' ')
+                               + money.otherCurrencyCode());
+
+    pay_->setVisible(!state_.cart().isEmpty());
+    pay_->setText(QLatin1Char(' ') + state_.payButtonLabel());
+    pay_->setEnabled(state_.canPay());
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The cart panel, where a sale is finished: the cart lines with their controls, the totals, the payment
+// mode, the currency handed over, the amount received with the change it gives, and the pay button.
+// Beside the grid on a wide till, in a bottom sheet on a narrow one; either way it draws the till's
+// state and forwards every tap to it.
+
+#include <QFrame>
+
+#include <vector>
+
+class CartLineRow;
+class POSHomePageState;
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QVBoxLayout;
+
+class CartPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit CartPanel(POSHomePageState& state, QWidget* parent = nullptr);
+
+    QLineEdit* receivedField() const { return received_; }
+    QPushButton* payButton() const { return pay_; }
+
+signals:
+    void editPriceRequested(int line);
+
+private:
+    QWidget* buildPaymentInputs();
+    void render();
+    void renderLines();
+    void pay();
+
+    POSHomePageState& state_;
+    QScrollArea* linesArea_;
+    QWidget* lines_;
+    QVBoxLayout* linesLayout_;
+    QLabel* emptyCart_;
+    std::vector<CartLineRow*> rows_;
+    QLabel* subtotal_;
+    QLabel* vat_;
+    QLabel* total_;
+    QButtonGroup* modes_;
+    QRadioButton* cash_;
+    QRadioButton* electronic_;
+    QComboBox* currency_;
+    QLabel* rate_;
+    QLineEdit* received_;
+    QLabel* receivedEquivalent_;
+    QLabel* rateError_;
+    QLabel* change_;
+    QLabel* changeEquivalent_;
+    QPushButton* pay_;
+};

@@ -1,0 +1,362 @@
+// Table orders at the till: the tables mode, the tables sheet, starting, choosing, loading, saving and
+// leaving a table, keeping its stored copy current, and its order ticket.
+
+#include "pos/pos_home_state.h"
+
+#include "formatters.h"
+#include "platform/console.h"
+#include "platform/platform.h"
+#include "pos/till_preference_keys.h"
+#include "pos/till_receipt.h"
+#include "pos/till_screens.h"
+#include "services/printer_service.h"
+#include "services/table_draft_service.h"
+#include "ui/theme.h"
+#include "ui/ui_services.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+QString errorText(const std::exception& error)
+{
+    if (const auto* appError = dynamic_cast<const AppError*>(&error))
+        return appError->message();
+    return QString::fromUtf8(error.what());
+}
+
+const QString kTableInProgress = QStringLiteral("Table en cours");
+
+} // namespace
+
+QString POSHomePageState::hhmm(const QDateTime& time) { return time.toLocalTime().toString(QStringLiteral("HH:mm")); }
+
+void POSHomePageState::refreshOpenTablesCount()
+{
+    if (!userId_)
+        return;
+    const int count = static_cast<int>(TableDraftService::getAll(*userId_).size());
+    if (count != openTablesCount_) {
+        openTablesCount_ = count;
+        emit cartChanged();
+    }
+}
+
+QCoro::Task<void> POSHomePageState::setTablesMode(bool enabled)
+{
+    if (!userId_)
+        co_return;
+    QPointer<POSHomePageState> self(this);
+    if (!enabled) {
+        const size_t stored = TableDraftService::getAll(*userId_).size();
+        if (stored > 0 || currentTableNumber_) {
+            co_await showInfoDialog(QStringLiteral("Désactivation impossible"),
+                                    stored > 0 ? QStringLiteral("Il reste %1 table(s) ouverte(s). Terminez-les ou annulez-les d'abord.").arg(stored)
+                                               : QStringLiteral("Une table est en cours dans le panier. Enregistrez-la ou quittez-la d'abord."));
+            co_return;
+        }
+    }
+    bool accepted = false;
+    if (enabled) {
+        accepted = co_await confirm(QStringLiteral("Activer le mode tables ?"),
+                                    QStringLiteral("Les boutons Tables, Enregistrer et Imprimer la commande apparaîtront "
+                                                   "dans le panier (bar, lounge, restaurant)."),
+                                    QStringLiteral("Activer"));
+    } else {
+        accepted = co_await confirm(QStringLiteral("Désactiver le mode tables ?"),
+                                    QStringLiteral("La caisse reviendra en vente directe uniquement."),
+                                    QStringLiteral("Désactiver"));
+    }
+    if (!self || !accepted || !stillSignedIn())
+        co_return;
+    try {
+        platform::preferences().setBool(till_keys::kTablesModePrefix + QString::number(*userId_), enabled);
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Mode tables non enregistré : ") + errorText(error));
+        showColouredBar(QStringLiteral("Impossible d'enregistrer le mode tables ❌"), theme::danger);
+        co_return;
+    }
+    tablesModeEnabled_ = enabled;
+    emit cartChanged();
+    emit headerChanged();
+}
+
+QCoro::Task<void> POSHomePageState::openTablesPicker()
+{
+    if (!userId_)
+        co_return;
+    QPointer<POSHomePageState> self(this);
+    const std::vector<TableDraft> drafts = TableDraftService::getAll(*userId_);
+    std::vector<TablesSheetRow> rows;
+    const QString currency = money().currencyLabel();
+    for (const TableDraft& draft : drafts)
+        rows.push_back({draft, Formatters::formatNumber(draft.total()) + QLatin1Char(' ') + currency});
+    TillScreens::CancelTable cancel = [self](TableDraft draft) { return cancelTableFromSheet(self, std::move(draft)); };
+    const TablePick pick = co_await screens_.pickTable(std::move(rows), std::move(cancel));
+    if (!self)
+        co_return;
+    if (pick.kind == TablePick::Kind::NewTable) {
+        co_await startNewTable();
+    } else if (pick.kind == TablePick::Kind::Existing) {
+        for (const TableDraft& draft : drafts) {
+            if (draft.number == pick.number) {
+                co_await selectExistingTable(draft);
+                break;
+            }
+        }
+    }
+}
+
+QCoro::Task<bool> POSHomePageState::cancelTableFromSheet(QPointer<POSHomePageState> self, TableDraft draft)
+{
+    if (!self || !self->userId_)
+        co_return false;
+    const QString label = draft.label();
+    if (self->currentTableNumber_ && *self->currentTableNumber_ == draft.number) {
+        co_await self->showInfoDialog(kTableInProgress, QStringLiteral("Quittez d'abord %1 avant de l'annuler.").arg(label));
+        co_return false;
+    }
+    const bool accepted = co_await self->confirm(QStringLiteral("Annuler %1 ?").arg(label),
+                                                 QStringLiteral("Cette commande sera supprimée."), QStringLiteral("Supprimer"));
+    if (!accepted || !self || !self->stillSignedIn())
+        co_return false;
+    TableDraftService::remove(*self->userId_, draft.number);
+    self->refreshOpenTablesCount();
+    co_return true;
+}
+
+QCoro::Task<std::optional<QString>> POSHomePageState::askServerName()
+{
+    const QStringList servers = userId_ ? TableDraftService::getServers(*userId_) : QStringList();
+    co_return co_await screens_.askServerName(servers);
+}
+
+QCoro::Task<void> POSHomePageState::startNewTable()
+{
+    if (!userId_)
+        co_return;
+    if (currentTableNumber_) {
+        co_await showInfoDialog(kTableInProgress, QStringLiteral("Enregistrez ou quittez d'abord %1.").arg(currentTableLabel()));
+        co_return;
+    }
+    QPointer<POSHomePageState> self(this);
+    const std::optional<QString> name = co_await askServerName();
+    if (!self || !name || !stillSignedIn() || currentTableNumber_)
+        co_return;
+    const qint64 number = TableDraftService::nextFreeNumber(*userId_);
+    if (!name->isEmpty())
+        TableDraftService::addServer(*userId_, *name);
+    // The cart stays as it is and becomes the table's content; nothing is stored until it is saved.
+    currentTableNumber_ = static_cast<int>(number);
+    currentTableServer_ = name->isEmpty() ? std::nullopt : name;
+    currentTableOpenedAt_ = platform::clock().now();
+    emit cartChanged();
+}
+
+QCoro::Task<void> POSHomePageState::selectExistingTable(TableDraft draft)
+{
+    if (currentTableNumber_ && *currentTableNumber_ == draft.number)
+        co_return;
+    if (currentTableNumber_) {
+        co_await showInfoDialog(kTableInProgress, QStringLiteral("Enregistrez ou quittez d'abord %1.").arg(currentTableLabel()));
+        co_return;
+    }
+    QPointer<POSHomePageState> self(this);
+    bool merge = false;
+    if (!cart_.isEmpty()) {
+        const QString label = draft.label();
+        const bool accepted = co_await confirm(label, QStringLiteral("Ajouter les articles du panier à %1 ?").arg(label),
+                                               QStringLiteral("Ajouter"));
+        if (!self || !accepted || currentTableNumber_)
+            co_return;
+        merge = true;
+    }
+    co_await loadDraftIntoCart(std::move(draft), merge);
+}
+
+QCoro::Task<void> POSHomePageState::loadDraftIntoCart(TableDraft draft, bool merge)
+{
+    std::vector<CartItem> lines;
+    QStringList missing;
+    const std::vector<ProductModel>& products = allProducts();
+    for (const DraftLine& line : draft.lines) {
+        const auto product = std::find_if(products.begin(), products.end(),
+                                          [&](const ProductModel& p) { return p.id == line.productId; });
+        if (product == products.end()) {
+            missing.append(line.name);
+            continue;
+        }
+        if (line.quantity < 1 || line.quantity > std::numeric_limits<int>::max()) {
+            console::line(QStringLiteral("❌ Ligne de %1 ignorée : quantité %2").arg(draft.label()).arg(line.quantity));
+            continue;
+        }
+        lines.push_back({*product, static_cast<int>(line.quantity), line.unitPrice});
+    }
+    if (merge) {
+        // The table's unit price stays; a product the table does not hold joins at the end.
+        for (const CartItem& inCart : cart_.lines()) {
+            const auto same = std::find_if(lines.begin(), lines.end(),
+                                           [&](const CartItem& l) { return l.product.id == inCart.product.id; });
+            if (same != lines.end())
+                same->quantity += inCart.quantity;
+            else
+                lines.push_back(inCart);
+        }
+    }
+    cart_.replace(std::move(lines));
+    currentTableNumber_ = static_cast<int>(draft.number);
+    currentTableServer_ = draft.serverName;
+    currentTableOpenedAt_ = draft.createdAt;
+    emit cartChanged();
+
+    if (!missing.isEmpty()) {
+        co_await showInfoDialog(QStringLiteral("Produit(s) introuvable(s)"),
+                                QStringLiteral("Ces produits n'existent plus et n'ont pas été rechargés :\n") + missing.join(QStringLiteral(", ")));
+    }
+}
+
+std::vector<DraftLine> POSHomePageState::cartToLines() const
+{
+    std::vector<DraftLine> lines;
+    for (const CartItem& line : cart_.lines())
+        lines.push_back({line.product.id, line.product.nom, line.unitPrice, line.quantity});
+    return lines;
+}
+
+QCoro::Task<void> POSHomePageState::saveCurrentTable()
+{
+    if (!userId_)
+        co_return;
+    if (cart_.isEmpty()) {
+        ui::messages().showMessage(QStringLiteral("Panier vide : rien à enregistrer"));
+        co_return;
+    }
+    QPointer<POSHomePageState> self(this);
+    TableDraft draft;
+    if (!currentTableNumber_) {
+        const std::optional<QString> name = co_await askServerName();
+        if (!self || !name || !stillSignedIn())
+            co_return;
+        if (currentTableNumber_ || cart_.isEmpty())
+            co_return; // the till changed while the question was open: the cashier saves again
+        draft.number = TableDraftService::nextFreeNumber(*userId_);
+        draft.serverName = name->isEmpty() ? std::nullopt : name;
+        draft.createdAt = platform::clock().now();
+        if (!name->isEmpty())
+            TableDraftService::addServer(*userId_, *name);
+    } else {
+        draft.number = *currentTableNumber_;
+        draft.serverName = currentTableServer_;
+        draft.createdAt = currentTableOpenedAt_.value_or(platform::clock().now());
+    }
+    draft.lines = cartToLines();
+    draft.updatedAt = platform::clock().now();
+    try {
+        TableDraftService::save(*userId_, draft);
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Table non enregistrée : ") + errorText(error));
+        showColouredBar(QStringLiteral("Impossible d'enregistrer la table ❌"), theme::danger);
+        co_return;
+    }
+    openTablesCount_ = static_cast<int>(TableDraftService::getAll(*userId_).size());
+    resetPaymentInputs();
+    emit cartChanged();
+    emit cartSheetCloseRequested();
+    showColouredBar(draft.label() + QStringLiteral(" enregistrée ✔"), theme::success);
+}
+
+QCoro::Task<void> POSHomePageState::leaveCurrentTable()
+{
+    if (!cart_.isEmpty()) {
+        QPointer<POSHomePageState> self(this);
+        const bool accepted = co_await confirm(QStringLiteral("Quitter %1 ?").arg(currentTableLabel()),
+                                               QStringLiteral("Les changements non enregistrés seront perdus."));
+        if (!self || !accepted)
+            co_return;
+    }
+    cart_.clear();
+    receivedText_.clear();
+    receivedAmount_ = 0;
+    clearTableContext();
+    emit cartChanged();
+}
+
+std::optional<TableDraft> POSHomePageState::persistCurrentTable()
+{
+    if (!userId_ || !currentTableNumber_)
+        return std::nullopt;
+    const QDateTime now = platform::clock().now();
+    TableDraft draft{*currentTableNumber_, currentTableServer_, cartToLines(), currentTableOpenedAt_.value_or(now), now};
+    TableDraftService::save(*userId_, draft);
+    openTablesCount_ = static_cast<int>(TableDraftService::getAll(*userId_).size());
+    emit cartChanged();
+    return draft;
+}
+
+void POSHomePageState::removeCurrentTableDraft()
+{
+    if (!userId_ || !currentTableNumber_)
+        return;
+    TableDraftService::remove(*userId_, *currentTableNumber_);
+    openTablesCount_ = static_cast<int>(TableDraftService::getAll(*userId_).size());
+}
+
+QCoro::Task<void> POSHomePageState::printOrder()
+{
+    if (isProcessing_ || !currentTableNumber_)
+        co_return;
+    if (cart_.isEmpty()) {
+        ui::messages().showMessage(QStringLiteral("Panier vide : rien à imprimer"));
+        co_return;
+    }
+    const PreferencesStore& preferences = platform::preferences();
+    const std::optional<QString> companyName = preferences.getString(till_keys::kCompanyName);
+    const QString phone = preferences.getString(till_keys::kPhone).value_or(QString());
+    const QString address = preferences.getString(till_keys::kCompanyAddress).value_or(QString());
+    const QString logo = preferences.getString(till_keys::kCompanyLogo).value_or(QString());
+    if (!PrinterService::isPrinterConfigured()) {
+        ui::messages().showMessage(QStringLiteral("Imprimante non configurée"));
+        co_return;
+    }
+    QPointer<POSHomePageState> self(this);
+    isProcessing_ = true;
+    emit cartChanged();
+    const QString label = currentTableLabel();
+    try {
+        persistCurrentTable();
+        const TillMoney figures = money();
+        auto receipt = std::make_shared<TillReceipt>();
+        ReceiptInputs& inputs = receipt->inputs;
+        inputs.companyAddress = address;
+        inputs.changeText = QStringLiteral("-");
+        inputs.equivText = QStringLiteral("0");
+        inputs.equivCurrency = figures.otherCurrencyCode();
+        inputs.title = companyName.value_or(QStringLiteral("BRINDOVEL"));
+        inputs.itemsText = receiptItemsText();
+        inputs.mainCurrency = mainCurrency_;
+        inputs.paymentCurrency = mainCurrency_;
+        inputs.phone = phone;
+        inputs.receivedText = QStringLiteral("-");
+        inputs.ticketNo = QStringLiteral("COMMANDE T%1").arg(*currentTableNumber_);
+        inputs.subtotalText = Formatters::formatNumber(figures.total);
+        inputs.totalText = Formatters::formatNumber(figures.total + figures.tvaAmount());
+        inputs.vatAmountText = Formatters::formatNumber(figures.tvaAmount());
+        inputs.vatEnabled = tvaEnabled_;
+        inputs.vatRate = figures.vatRateText();
+        receipt->logoPath = logo;
+        co_await TillReceipt::print(receipt);
+        if (self)
+            showColouredBar(QStringLiteral("Commande de %1 imprimée ✔").arg(label), theme::success);
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("ERREUR IMPRESSION COMMANDE: ") + errorText(error));
+        if (self)
+            showColouredBar(QStringLiteral("Erreur impression de la commande ❌"), theme::danger);
+    }
+    if (self) {
+        isProcessing_ = false;
+        emit cartChanged();
+    }
+}
