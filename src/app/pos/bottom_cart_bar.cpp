@@ -20,7 +20,7 @@ BottomCartBar::BottomCartBar(POSHomePageState& state, QWidget* parent)
     setStyleSheet(QStringLiteral("#bottomCartBar { background: %1; border-top: 1px solid rgba(255,255,255,0.12); }"
                                  "#cartBadge { background: %2; color: white; border-radius: 11px; font-weight: bold; }"
                                  "#bottomCartCount, #bottomCartTotalTitle { color: %3; }")
-                      .arg(theme::navy.name(), theme::cartBadge.name(), theme::textSecondary.name()));
+                      .arg(theme::navy.name(), theme::orange.name(), theme::textSecondary.name()));
 
     auto* icon = new QLabel;
     icon->setPixmap(icons::icon(QStringLiteral("shopping_cart"), Qt::white, 32).pixmap(32, 32));
@@ -76,7 +76,7 @@ void BottomCartBar::render()
     badge_->setText(QString::number(lines));
     const QString table = state_.currentTableLabel();
     title_->setText(table.isEmpty() ? QStringLiteral("Panier") : table);
-    title_->setStyleSheet(table.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(theme::tableOrange.name()));
+    title_->setStyleSheet(table.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(theme::orange.name()));
     count_->setText(QStringLiteral("%1 article(s)").arg(lines));
     total_->setText(Formatters::formatNumber(state_.cart().total()) + QLatin1Char(' ') + state_.money().currencyLabel());
 }

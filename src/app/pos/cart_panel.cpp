@@ -68,7 +68,7 @@ CartPanel::CartPanel(POSHomePageState& state, QWidget* parent)
         "#payButton { min-height: 64px; font-size: 22px; font-weight: bold; border-radius: 12px; background: %6; }"
         "#payButton:hover { background: #388E3C; } #payButton:disabled { background: #3A4A5E; color: #8A99AA; }"
         "#receivedField { min-height: 52px; font-size: 22px; }")
-                      .arg(theme::navy.name(), theme::tile.name(), theme::totalGreen.name(),
+                      .arg(theme::navy.name(), theme::tileSurface.name(), theme::totalGreen.name(),
                            theme::textSecondary.name(), theme::sky.name(), theme::success.name()));
 
     auto* title = label(QStringLiteral("cartTitle"), 22, QFont::Bold);

@@ -52,7 +52,7 @@ CategoryStrip::CategoryStrip(QWidget* parent)
         "  background: %1; border: 1px solid rgba(255,255,255,0.22); color: %2; }"
         "QPushButton:checked { border: none; color: white; font-weight: bold;"
         "  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %3, stop:1 %4); }")
-                      .arg(theme::tile.name(), theme::textSecondary.name(), theme::chipBlueTop.name(),
+                      .arg(theme::tileSurface.name(), theme::textSecondary.name(), theme::chipBlueTop.name(),
                            theme::chipBlueBottom.name()));
     chips_->setObjectName(QStringLiteral("categoryChips"));
     layout_->setContentsMargins(14, 4, kFadeWidth, 4);

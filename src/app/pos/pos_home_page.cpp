@@ -10,12 +10,11 @@
 #include "pos/till_title_bar.h"
 #include "ui/icon_text_field.h"
 #include "ui/icons.h"
-#include "ui/modal_overlay.h"
 #include "ui/progress_spinner.h"
 #include "ui/theme.h"
 #include "ui/ui_services.h"
 
-#include <QCoro/QCoroSignal>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,10 +132,13 @@ void POSHomePage::resizeEvent(QResizeEvent* event)
 void POSHomePage::applyLayout()
 {
     wide_ = width() >= kWideLayoutWidth;
+    if (cartSheetOpen_) {
+        if (wide_)
+            closeCartSheet(); // the panel goes back beside the grid once the sheet has closed
+        return;
+    }
     cartPanel_->setVisible(wide_);
     bottomBar_->setVisible(!wide_ && !state_->isLoading());
-    if (wide_)
-        closeCartSheet(); // the panel is beside the grid again
 }
 
 void POSHomePage::renderLoading()
@@ -153,21 +155,28 @@ void POSHomePage::renderProducts()
 
 QCoro::Task<void> POSHomePage::openCartSheet()
 {
-    if (sheetPanel_)
+    if (cartSheetOpen_ || wide_)
         co_return;
+    cartSheetOpen_ = true;
+    QPointer<POSHomePage> self(this);
     state_->openCart();
-    auto* panel = new CartPanel(*state_);
-    panel->setObjectName(QStringLiteral("cartSheetPanel"));
-    sheetPanel_ = panel;
-    connect(panel, &CartPanel::editPriceRequested, this, [this](int line) { editPrice(line); });
-    const double fraction = std::max(kCartSheetFraction, std::min(1.0, double(kCartSheetMinimumHeight) / height()));
-    co_await ui::dialogs().showBottomSheet(panel, fraction);
+    SheetOptions options;
+    options.heightFraction = kCartSheetFraction;
+    options.fixedHeight = true;
+    options.minHeight = kCartSheetMinimumHeight;
+    options.owner = this;
+    // The panel beside the grid of a wide till is lent to the sheet, and comes back when it closes.
+    co_await ui::dialogs().showBottomSheet(cartPanel_, options);
+    if (!self)
+        co_return;
+    cartSheetOpen_ = false;
+    applyLayout();
 }
 
 void POSHomePage::closeCartSheet()
 {
-    if (sheetPanel_)
-        ModalOverlay::closeWith(sheetPanel_, QVariant());
+    if (cartSheetOpen_)
+        ui::dialogs().close(cartPanel_);
 }
 
 QCoro::Task<void> POSHomePage::editPrice(int line)
@@ -182,8 +191,9 @@ QCoro::Task<void> POSHomePage::editPrice(int line)
 QCoro::Task<std::optional<QString>> POSHomePage::askUnitPrice(QString initialText)
 {
     auto* dialog = new PriceDialog(initialText);
-    auto* overlay = new ModalOverlay(window(), dialog, ModalOverlay::Placement::CenteredCard);
-    const QVariant answer = co_await qCoro(overlay, &ModalOverlay::finished);
+    OverlayOptions options;
+    options.owner = this;
+    const QVariant answer = co_await ui::dialogs().showDialog(dialog, options);
     if (answer.isNull())
         co_return std::nullopt;
     co_return answer.toString();

@@ -6,7 +6,6 @@
 
 #include "pos/till_screens.h"
 
-#include <QPointer>
 #include <QWidget>
 
 class BottomCartBar;
@@ -35,6 +34,7 @@ public:
     QCoro::Task<void> chooseCashier() override;
     QCoro::Task<void> lockTill(qint64 userId, QString caissierId, QString caissierNom) override;
     QCoro::Task<std::optional<QString>> askUnitPrice(QString initialText) override;
+    QWidget* tillScreen() override { return this; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -59,6 +59,6 @@ private:
     QStackedLayout* gridStack_;
     CartPanel* cartPanel_;
     BottomCartBar* bottomBar_;
-    QPointer<CartPanel> sheetPanel_;
+    bool cartSheetOpen_ = false;
     bool wide_ = true;
 };

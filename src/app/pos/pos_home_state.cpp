@@ -48,6 +48,21 @@ QCoro::Task<void> POSHomePageState::start()
     return startUp;
 }
 
+void POSHomePageState::showBar(SnackBarRequest request)
+{
+    if (QWidget* screen = screens_.tillScreen())
+        request.owner = QPointer<QWidget>(screen);
+    ui::messages().showSnackBar(request);
+}
+
+void POSHomePageState::showBar(const QString& text, const QColor& background)
+{
+    SnackBarRequest request;
+    request.text = text;
+    request.background = background;
+    showBar(std::move(request));
+}
+
 QString POSHomePageState::title() const
 {
     return companyName_.isEmpty() ? QStringLiteral("Brindovel POS") : companyName_;
@@ -136,7 +151,8 @@ QCoro::Task<void> POSHomePageState::startUp()
         console::line(QStringLiteral("LOCAL PRODUCTS COUNT: %1").arg(products.size()));
     } catch (const std::exception& error) {
         console::line(QStringLiteral("❌ Catalogue local illisible : ") + errorText(error));
-        ui::messages().showMessage(QStringLiteral("Catalogue local illisible : les produits ne peuvent pas être affichés."));
+        showBar(QStringLiteral("Catalogue local illisible : les produits ne peuvent pas être affichés."),
+                SnackBarRequest().background);
     }
     replaceProducts(std::move(products));
     isLoading_ = false;
@@ -205,7 +221,7 @@ QCoro::Task<void> POSHomePageState::lockCashRegister()
         co_return;
     const std::optional<ActiveCashier> cashier = tillCashier::active();
     if (!cashier) {
-        ui::messages().showMessage(QStringLiteral("Aucun caissier actif à verrouiller."));
+        showBar(QStringLiteral("Aucun caissier actif à verrouiller."), SnackBarRequest().background);
         co_return;
     }
     co_await screens_.lockTill(*userId_, cashier->id, cashier->nom);

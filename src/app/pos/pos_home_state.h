@@ -22,6 +22,7 @@
 #include "pos/till_cart.h"
 #include "pos/till_money.h"
 #include "services/upload_service.h"
+#include "ui/message_host.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -215,6 +216,9 @@ private:
     QCoro::Task<void> startUp();
     QCoro::Task<void> paySequence();
     void listenConnectivity();
+    // A message bar of the till: dropped once the till screen is gone.
+    void showBar(SnackBarRequest request);
+    void showBar(const QString& text, const QColor& background);
     void setOnline(bool online);
     void onConnectivity(Connectivity state);
     void setSyncing(bool syncing);

@@ -30,14 +30,6 @@ QString errorText(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
-void showBar(const QString& text, const QColor& background)
-{
-    SnackBarRequest request;
-    request.text = text;
-    request.background = background;
-    ui::messages().showSnackBar(request);
-}
-
 QString freshUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 } // namespace
@@ -97,7 +89,7 @@ QCoro::Task<void> POSHomePageState::paySequence()
         co_return;
     }
     if (!PrinterService::isPrinterConfigured()) {
-        ui::messages().showMessage(QStringLiteral("Imprimante non configurée"));
+        showBar(QStringLiteral("Imprimante non configurée"), SnackBarRequest().background);
         co_return;
     }
     isProcessing_ = true;
@@ -270,7 +262,7 @@ void POSHomePageState::offerReprint(std::shared_ptr<TillReceipt> receipt)
     request.untilDismissed = true;
     request.actionLabel = QStringLiteral("Réessayer");
     request.action = [self, receipt] { reprint(self, receipt); };
-    ui::messages().showSnackBar(request);
+    showBar(request);
 }
 
 QCoro::Task<void> POSHomePageState::reprint(QPointer<POSHomePageState> self, std::shared_ptr<TillReceipt> receipt)
@@ -279,10 +271,10 @@ QCoro::Task<void> POSHomePageState::reprint(QPointer<POSHomePageState> self, std
     try {
         co_await TillReceipt::print(receipt);
         if (self)
-            showBar(QStringLiteral("Ticket imprimé ✔"), theme::success);
+            self->showBar(QStringLiteral("Ticket imprimé ✔"), theme::success);
     } catch (const std::exception& error) {
         console::line(QStringLiteral("ERREUR RÉIMPRESSION: ") + errorText(error));
         if (self)
-            showBar(QStringLiteral("Impression impossible ❌"), theme::danger);
+            self->showBar(QStringLiteral("Impression impossible ❌"), theme::danger);
     }
 }

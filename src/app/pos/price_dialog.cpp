@@ -1,14 +1,13 @@
 #include "pos/price_dialog.h"
 
-#include "ui/modal_overlay.h"
 #include "ui/theme.h"
+#include "ui/ui_services.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QTimer>
 #include <QVBoxLayout>
 
 PriceDialog::PriceDialog(const QString& initialText, QWidget* parent) : QWidget(parent), field_(new QLineEdit(initialText))
@@ -24,6 +23,7 @@ PriceDialog::PriceDialog(const QString& initialText, QWidget* parent) : QWidget(
     field_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R"(\s*-?[0-9]*\.?[0-9]*\s*)")), field_));
     field_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     field_->setFont(theme::font(22));
+    setFocusProxy(field_); // the dialog opens with the field ready
 
     auto* cancel = new QPushButton(QStringLiteral("Annuler"));
     cancel->setObjectName(QStringLiteral("priceCancel"));
@@ -31,9 +31,8 @@ PriceDialog::PriceDialog(const QString& initialText, QWidget* parent) : QWidget(
     auto* validate = new QPushButton(QStringLiteral("Valider"));
     validate->setObjectName(QStringLiteral("priceValidate"));
     validate->setDefault(true);
-    connect(cancel, &QPushButton::clicked, this, [this] { ModalOverlay::closeWith(this, QVariant()); });
-    connect(validate, &QPushButton::clicked, this, [this] { ModalOverlay::closeWith(this, field_->text()); });
-    connect(field_, &QLineEdit::returnPressed, validate, &QPushButton::click);
+    connect(cancel, &QPushButton::clicked, this, [this] { ui::dialogs().close(this); });
+    connect(validate, &QPushButton::clicked, this, [this] { ui::dialogs().close(this, field_->text()); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -50,9 +49,5 @@ PriceDialog::PriceDialog(const QString& initialText, QWidget* parent) : QWidget(
 void PriceDialog::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The cashier types the new price at once.
-    QTimer::singleShot(0, field_, [field = field_] {
-        field->setFocus();
-        field->selectAll();
-    });
+    field_->selectAll(); // the cashier types the new price over the old one
 }

@@ -57,7 +57,7 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(tile, 14, 14);
-        painter->fillPath(shape, theme::tile);
+        painter->fillPath(shape, theme::tileSurface);
         painter->setClipPath(shape);
 
         const QRectF picture(tile.left(), tile.top(), tile.width(), tile.height() - kInfoHeight);
@@ -81,7 +81,7 @@ public:
         if (quantity > 0) {
             const QRectF badge(picture.right() - 38, picture.top() + 8, 30, 30);
             painter->setPen(Qt::NoPen);
-            painter->setBrush(theme::cartBadge);
+            painter->setBrush(theme::orange);
             painter->drawEllipse(badge);
             painter->setPen(Qt::white);
             painter->setFont(theme::font(14, QFont::Bold));

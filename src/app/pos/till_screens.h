@@ -12,9 +12,15 @@
 #include <optional>
 #include <vector>
 
+class QWidget;
+
 class TillScreens {
 public:
     virtual ~TillScreens() = default;
+
+    // The till screen itself: what the till's messages and dialogs belong to, so that they are dropped
+    // once it is gone. Null when there is no screen (tests).
+    virtual QWidget* tillScreen() = 0;
 
     // The cashier picker that cannot be closed: ends once a cashier has been chosen (or the till is gone).
     virtual QCoro::Task<void> chooseCashier() = 0;

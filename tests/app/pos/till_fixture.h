@@ -15,6 +15,7 @@
 
 class ScriptedTillScreens final : public TillScreens {
 public:
+    QWidget* tillScreen() override { return nullptr; }
     QCoro::Task<void> chooseCashier() override
     {
         ++cashierPrompts;

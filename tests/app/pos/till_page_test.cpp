@@ -149,15 +149,15 @@ TEST(TillPageTest, NarrowTillOpensTheCartInASheet)
     till.screenshot("till-narrow");
 
     QTest::mouseClick(till.find<QPushButton>("openCartButton"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return till.find("cartSheetPanel") != nullptr; }, 2000));
-    QWidget* sheet = till.find("cartSheetPanel");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->isVisible(); }, 2000));
+    QWidget* sheet = till.find("cartPanel");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isVisible(); }, 2000));
     auto* received = sheet->findChild<QLineEdit*>("receivedField");
     QTest::keyClicks(received, "3000");
     till.screenshot("till-narrow-sheet");
     QTest::mouseClick(sheet->findChild<QPushButton*>("payButton"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return till.find("cartSheetPanel") == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isVisible(); }, 5000)); // the sheet closes after the sale
     EXPECT_EQ(DBHelper::instance().getUnsyncedCount(), 1);
+    EXPECT_TRUE(till.find("bottomCartBar")->isVisible());
 }
 
 TEST(TillPageTest, CtrlFReachesTheSearchField)
