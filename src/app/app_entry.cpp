@@ -4,6 +4,7 @@
 
 #include "main.h"
 #include "desktop_platform.h"
+#include "platform/library_export.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -12,12 +13,6 @@
 #include <QWidget>
 
 #include <cstdio>
-
-#if defined(_WIN32)
-#define BRINDOVEL_APP_EXPORT __declspec(dllexport)
-#else
-#define BRINDOVEL_APP_EXPORT __attribute__((visibility("default")))
-#endif
 
 namespace {
 

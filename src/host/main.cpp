@@ -1,6 +1,9 @@
-// brindovel: the executable the user starts. It opens the window, hands it to the application library
-// with the entry-point arguments and the three plug-ins, and runs the event loop until the window is
-// closed.
+// brindovel: the executable the user starts. It prepares the process, opens the window, hands it to
+// the application library with the entry-point arguments and the three plug-ins, and runs the event
+// loop until the window is closed. Exit code 0 after the window was closed, 1 when the window or the
+// application could not start (standard error says why).
+//
+// On Windows the top-level window is plain Win32 (windows/host_window.h) with the Qt widgets inside.
 
 #include "application_library.h"
 #include "plugins/desktop_url_launcher.h"
@@ -15,6 +18,15 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include "windows/command_line.h"
+#include "windows/console_attach.h"
+#include "windows/host_window.h"
+#include "windows/qt_window_content.h"
+
+#include <objbase.h>
+#endif
+
 namespace {
 
 int failure(const QString& message)
@@ -27,14 +39,22 @@ int failure(const QString& message)
 
 int main(int argc, char* argv[])
 {
+#ifdef _WIN32
+    windows_host::prepareConsole();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const std::vector<std::string> utf8Arguments = windows_host::utf8ProcessArguments();
+#endif
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("brindovel"));
     QApplication::setOrganizationName(QStringLiteral("Brindovel"));
 
+#ifndef _WIN32
     // The arguments after the program name, as UTF-8 (Qt decodes the platform's command line).
     std::vector<std::string> utf8Arguments;
     for (const QString& argument : QApplication::arguments().mid(1))
         utf8Arguments.push_back(argument.toStdString());
+#endif
     std::vector<const char*> argumentPointers;
     for (const std::string& argument : utf8Arguments)
         argumentPointers.push_back(argument.c_str());
@@ -44,6 +64,28 @@ int main(int argc, char* argv[])
     DesktopUrlLauncher urlLauncher;
     const std::unique_ptr<RawPrinting> rawPrinting = makeRawPrinting();
 
+    ApplicationLibrary library;
+    if (!library.load())
+        return failure(library.error());
+
+    BrindovelHost host;
+    host.argumentCount = static_cast<int>(argumentPointers.size());
+    host.arguments = argumentPointers.data();
+    host.connectivity = &connectivity;
+    host.urlLauncher = &urlLauncher;
+    host.rawPrinting = rawPrinting.get();
+
+#ifdef _WIN32
+    // The till lives as long as the host window, not as long as Qt's own windows (dialogs included).
+    QApplication::setQuitOnLastWindowClosed(false);
+    QtWindowContent content([&host, &library](QWidget& window) {
+        host.window = &window;
+        return library.entry()(&host) == 0;
+    });
+    // Qt's event loop is the Windows message loop of this thread (it also delivers Qt's own posted
+    // events and timers), and it ends on the WM_QUIT that closing the window posts.
+    return windows_host::runHostWindow(content, [] { QApplication::exec(); });
+#else
     QWidget window;
     window.setObjectName(QStringLiteral("hostWindow"));
     window.setWindowTitle(QStringLiteral("brindovel"));
@@ -51,21 +93,11 @@ int main(int argc, char* argv[])
     window.move(10, 10);
     if (!window.winId())
         return failure(QStringLiteral("the window could not be created"));
-
-    ApplicationLibrary library;
-    if (!library.load())
-        return failure(library.error());
-
-    BrindovelHost host;
     host.window = &window;
-    host.argumentCount = static_cast<int>(argumentPointers.size());
-    host.arguments = argumentPointers.data();
-    host.connectivity = &connectivity;
-    host.urlLauncher = &urlLauncher;
-    host.rawPrinting = rawPrinting.get();
     if (library.entry()(&host) != 0)
         return 1;
 
     window.show();
     return application.exec() == 0 ? 0 : 1;
+#endif
 }

@@ -1,50 +1,42 @@
 #include "platform/secret_protection.h"
 
+#include "platform/protected_value_marker.h"
+
 #include <QDir>
 
 #ifdef _WIN32
 #include "platform/console.h"
-#include "platform/dpapi_win32.h"
+#include "platform/dpapi_token_protection.h"
 #include "platform/app_error.h"
 #else
 #include "platform/secret_box_protection.h"
 #endif
 
-const QString SecretProtection::kMarker = QStringLiteral("brindovel-protected:");
+const QString SecretProtection::kMarker = QString::fromLatin1(kProtectedValueMarker);
 
 #ifdef _WIN32
 namespace {
 
+// The Windows user's data protection, through the plain Win32 format of dpapi_token_protection.h.
 class DpapiProtection final : public SecretProtection {
 public:
     QString protect(const QString& clear) override
     {
-        const std::optional<std::string> sealed = dpapi::protect(clear.toStdString());
-        if (!sealed)
+        const std::optional<std::string> stored = dpapi_token::protect(clear.toStdString());
+        if (!stored)
             throw AppError(QStringLiteral("Impossible de protéger le jeton (DPAPI)"));
-        const QByteArray bytes(sealed->data(), static_cast<qsizetype>(sealed->size()));
-        return kMarker + kScheme + QString::fromLatin1(bytes.toBase64());
+        return QString::fromStdString(*stored);
     }
 
     std::optional<QString> unprotect(const QString& stored) override
     {
-        if (!isProtected(stored))
-            return stored;
-        const QString payload = stored.mid(kMarker.size());
-        const auto decoded = QByteArray::fromBase64Encoding(payload.mid(kScheme.size()).toLatin1(),
-                                                            QByteArray::AbortOnBase64DecodingErrors);
-        std::optional<std::string> clear;
-        if (payload.startsWith(kScheme) && decoded)
-            clear = dpapi::unprotect(decoded.decoded.toStdString());
+        const std::optional<std::string> clear = dpapi_token::unprotect(stored.toStdString());
         if (!clear) {
             console::line(QStringLiteral("❌ Jeton protégé illisible pour cet utilisateur Windows"));
             return std::nullopt;
         }
         return QString::fromStdString(*clear);
     }
-
-private:
-    inline static const QString kScheme = QStringLiteral("dpapi:");
 };
 
 } // namespace

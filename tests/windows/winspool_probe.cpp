@@ -1,4 +1,4 @@
-// winspool_probe PRINTER JOB: the spooler functions of the Windows host, compiled for Windows and run
+// winspool_probe PRINTER JOB: the spooler functions of the Windows host, cross-compiled for Windows and run
 // under Wine by winspool_under_wine.sh. It checks that PRINTER is listed, sends the bytes of the file JOB
 // to it as one raw job, and checks that a printer nobody installed is refused with Windows' message.
 // Plain Win32 C++, like the code it drives. Prints what it saw; exit code 0 only when all holds.

@@ -1,0 +1,70 @@
+#include "windows/console_attach.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <io.h>
+#include <iostream>
+
+namespace windows_host {
+namespace {
+
+class RealConsole final : public ConsoleSystem {
+public:
+    bool outputRedirected() override
+    {
+        const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+        if (output == nullptr || output == INVALID_HANDLE_VALUE)
+            return false;
+        const DWORD type = GetFileType(output);
+        return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
+    }
+
+    bool attachParentConsole(bool& alreadyAttached) override
+    {
+        if (AttachConsole(ATTACH_PARENT_PROCESS))
+            return true;
+        alreadyAttached = GetLastError() == ERROR_ACCESS_DENIED;
+        return false;
+    }
+
+    bool debuggerPresent() override { return IsDebuggerPresent() != FALSE; }
+    bool allocateConsole() override { return AllocConsole() != FALSE; }
+
+    void reopenStandardStreams() override
+    {
+        FILE* stream = nullptr;
+        const bool outputOpen = _wfreopen_s(&stream, L"CONOUT$", L"w", stdout) == 0;
+        if (_wfreopen_s(&stream, L"CONOUT$", L"w", stderr) != 0 && outputOpen)
+            _dup2(_fileno(stdout), 2);
+        std::ios::sync_with_stdio();
+    }
+};
+
+} // namespace
+
+ConsoleOutcome prepareConsole(ConsoleSystem& system)
+{
+    if (system.outputRedirected())
+        return ConsoleOutcome::KeptRedirectedOutput;
+    bool alreadyAttached = false;
+    if (system.attachParentConsole(alreadyAttached)) {
+        system.reopenStandardStreams();
+        return ConsoleOutcome::AttachedToParent;
+    }
+    if (alreadyAttached)
+        return ConsoleOutcome::AlreadyAttached;
+    if (system.debuggerPresent() && system.allocateConsole()) {
+        system.reopenStandardStreams();
+        return ConsoleOutcome::CreatedForDebugger;
+    }
+    return ConsoleOutcome::None;
+}
+
+ConsoleOutcome prepareConsole()
+{
+    RealConsole console;
+    return prepareConsole(console);
+}
+
+} // namespace windows_host
