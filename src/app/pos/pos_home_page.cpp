@@ -6,6 +6,8 @@
 #include "pos/category_strip.h"
 #include "pos/pos_home_state.h"
 #include "pos/price_dialog.h"
+#include "pos/tables/server_name_dialog.h"
+#include "pos/tables/tables_sheet.h"
 #include "pos/till_product_grid.h"
 #include "pos/till_title_bar.h"
 #include "ui/icon_text_field.h"
@@ -197,6 +199,39 @@ QCoro::Task<std::optional<QString>> POSHomePage::askUnitPrice(QString initialTex
     if (answer.isNull())
         co_return std::nullopt;
     co_return answer.toString();
+}
+
+QCoro::Task<std::optional<QString>> POSHomePage::askServerName(QStringList knownServers)
+{
+    auto* dialog = new ServerNameDialog(knownServers);
+    OverlayOptions options;
+    options.owner = this;
+    const QVariant answer = co_await ui::dialogs().showDialog(dialog, options);
+    if (answer.isNull())
+        co_return std::nullopt;
+    co_return answer.toString();
+}
+
+QCoro::Task<TablePick> POSHomePage::pickTable(std::vector<TablesSheetRow> rows, CancelTable cancelTable)
+{
+    auto* sheet = new TablesSheet(std::move(rows), std::move(cancelTable));
+    SheetOptions options;
+    options.owner = this;
+    const QVariant answer = co_await ui::dialogs().showBottomSheet(sheet, options);
+    TablePick pick;
+    if (answer.isNull())
+        co_return pick;
+    if (answer.typeId() == QMetaType::QString && answer.toString() == TablesSheet::kNewTable) {
+        pick.kind = TablePick::Kind::NewTable;
+        co_return pick;
+    }
+    bool isNumber = false;
+    const qint64 number = answer.toLongLong(&isNumber);
+    if (isNumber) {
+        pick.kind = TablePick::Kind::Existing;
+        pick.number = number;
+    }
+    co_return pick;
 }
 
 QCoro::Task<void> POSHomePage::chooseCashier()

@@ -34,6 +34,8 @@ public:
     QCoro::Task<void> chooseCashier() override;
     QCoro::Task<void> lockTill(qint64 userId, QString caissierId, QString caissierNom) override;
     QCoro::Task<std::optional<QString>> askUnitPrice(QString initialText) override;
+    QCoro::Task<std::optional<QString>> askServerName(QStringList knownServers) override;
+    QCoro::Task<TablePick> pickTable(std::vector<TablesSheetRow> rows, CancelTable cancelTable) override;
     QWidget* tillScreen() override { return this; }
 
 protected:

@@ -206,10 +206,21 @@ TEST(PrinterSettingsTest, CashierCardFollowsTheLocalCashierList)
     EXPECT_TRUE(cashier->isVisibleTo(&noneActive));
     EXPECT_EQ(cashier->text(), "Aucun caissier sélectionné");
 
+    // The picker chooses Awa and closes with true: the card follows. Closed without a choice: it stays.
+    PrinterSettingsPage::setCashierPickerFactory([] { return new QWidget; });
+    auto* change = noneActive.findChild<QPushButton*>(QStringLiteral("changeCashierButton"));
+    noneActive.state().loadCashier();
+    ASSERT_TRUE(change->isVisibleTo(&noneActive));
     s.platform.preferences().setString(CaissierService::kActiveIdKey, QStringLiteral("1"));
     s.platform.preferences().setString(CaissierService::kActiveNameKey, QStringLiteral("Awa"));
-    noneActive.state().loadCashier();
-    EXPECT_EQ(cashier->text(), "Caissier actif : Awa");
+    s.ui.navigator.pushAnswers = {false};
+    change->click();
+    EXPECT_EQ(cashier->text(), "Aucun caissier sélectionné");
+    s.ui.navigator.pushAnswers = {true};
+    change->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cashier->text() == QStringLiteral("Caissier actif : Awa"); }, 2000));
+    EXPECT_EQ(s.ui.navigator.pushed.size(), 2u);
+    PrinterSettingsPage::setCashierPickerFactory({});
 }
 
 TEST(PrinterSettingsTest, RateFieldShowsADecimalAndReadsOnlyAPoint)

@@ -11,19 +11,12 @@
 #include "services/report_service.h"
 #include "services/sale_details_service.h"
 #include "ui/theme.h"
+#include "ui/screen_messages.h"
 #include "ui/ui_services.h"
 
 #include <QPointer>
 
 namespace {
-
-void showBar(const QString& text, const QColor& background)
-{
-    SnackBarRequest request;
-    request.text = text;
-    request.background = background;
-    ui::messages().showSnackBar(request);
-}
 
 QString errorText(const std::exception& error)
 {
@@ -100,6 +93,7 @@ QCoro::Task<void> ReportPageState::cancelSale(QString idLocal)
         question.confirmLabel = QStringLiteral("Oui");
         question.cancelLabel = QStringLiteral("Non");
         question.destructive = true;
+        question.owner = ui::screenOf(this);
         const bool confirmed = co_await ui::dialogs().confirm(question);
         if (!self || !confirmed)
             co_return;
@@ -108,15 +102,15 @@ QCoro::Task<void> ReportPageState::cancelSale(QString idLocal)
             co_return;
         const QString message = messageOf(answer);
         if (!isSuccess(answer)) {
-            showBar(message.isEmpty() ? QStringLiteral("Annulation refusée par le serveur.") : message, theme::danger);
+            ui::showScreenBar(this, message.isEmpty() ? QStringLiteral("Annulation refusée par le serveur.") : message, theme::danger);
             co_return;
         }
-        showBar(message.isEmpty() ? QStringLiteral("Vente annulée.") : message, theme::success);
+        ui::showScreenBar(this, message.isEmpty() ? QStringLiteral("Vente annulée.") : message, theme::success);
         co_await loadSales();
     } catch (const std::exception& error) {
         console::line(QStringLiteral("❌ Annulation de %1 : %2").arg(idLocal, QString::fromUtf8(error.what())));
         if (self)
-            showBar(errorText(error), theme::danger);
+            ui::showScreenBar(this, errorText(error), theme::danger);
     }
 }
 
@@ -126,7 +120,7 @@ QCoro::Task<void> ReportPageState::printDuplicate(QString idLocal, QString refer
     try {
         const CompanyIdentity company = CompanyIdentity::fromPreferences();
         if (!PrinterService::isPrinterConfigured()) {
-            showBar(QStringLiteral("Imprimante non configurée"), theme::warning);
+            ui::showScreenBar(this, QStringLiteral("Imprimante non configurée"), theme::warning);
             co_return;
         }
         const std::optional<QByteArray> logo = co_await reportLogo(company.logoPath);
@@ -141,7 +135,7 @@ QCoro::Task<void> ReportPageState::printDuplicate(QString idLocal, QString refer
     } catch (const std::exception& error) {
         console::line(QStringLiteral("❌ Duplicata de %1 : %2").arg(idLocal, QString::fromUtf8(error.what())));
         if (self)
-            showBar(QStringLiteral("Erreur impression ticket"), theme::danger);
+            ui::showScreenBar(this, QStringLiteral("Erreur impression ticket"), theme::danger);
     }
 }
 
@@ -151,7 +145,7 @@ QCoro::Task<void> ReportPageState::printDailyReport()
     try {
         const CompanyIdentity company = CompanyIdentity::fromPreferences();
         if (!PrinterService::isPrinterConfigured()) {
-            showBar(QStringLiteral("Imprimante non configurée"), theme::warning);
+            ui::showScreenBar(this, QStringLiteral("Imprimante non configurée"), theme::warning);
             co_return;
         }
         const nlohmann::json report = co_await DailyReportService::getReport();
@@ -162,7 +156,7 @@ QCoro::Task<void> ReportPageState::printDailyReport()
         // An answer without products (manual mode with no open activity) has nothing to print: its own
         // message says why.
         if (!json_values::field(report, "products").is_array() && !messageOf(report).isEmpty()) {
-            showBar(messageOf(report), theme::warning);
+            ui::showScreenBar(this, messageOf(report), theme::warning);
             co_return;
         }
         const std::optional<ActiveCaissier> cashier = CaissierService::getActiveCaissier();
@@ -175,6 +169,6 @@ QCoro::Task<void> ReportPageState::printDailyReport()
     } catch (const std::exception& error) {
         console::line(QStringLiteral("ERREUR PRINT: ") + QString::fromUtf8(error.what()));
         if (self)
-            showBar(QStringLiteral("Erreur impression rapport"), theme::danger);
+            ui::showScreenBar(this, QStringLiteral("Erreur impression rapport"), theme::danger);
     }
 }

@@ -3,6 +3,7 @@
 #include "pages/debug_log_page.h"
 #include "pages/settings/printer_settings_page_state.h"
 #include "ui/app_bar.h"
+#include "ui/guarded_call.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
 #include "ui/theme.h"
@@ -101,7 +102,15 @@ void setCurrent(QPushButton* option, bool current)
     option->style()->polish(option);
 }
 
+PrinterSettingsPage::CashierPickerFactory& cashierPickerFactory()
+{
+    static PrinterSettingsPage::CashierPickerFactory factory;
+    return factory;
+}
+
 } // namespace
+
+void PrinterSettingsPage::setCashierPickerFactory(CashierPickerFactory factory) { cashierPickerFactory() = std::move(factory); }
 
 PrinterSettingsPage::PrinterSettingsPage(QWidget* parent) : QWidget(parent), state_(new PrinterSettingsPageState(this))
 {
@@ -231,6 +240,14 @@ QFrame* PrinterSettingsPage::cashierCard()
     cashierName_ = new QLabel;
     cashierName_->setObjectName(QStringLiteral("activeCashier"));
     layout->addWidget(cashierName_);
+    changeCashier_ = wideButton(QStringLiteral("changeCashierButton"), QStringLiteral("swap_horiz"), QStringLiteral("Changer de caissier"));
+    connect(changeCashier_, &QPushButton::clicked, state_, [state = state_] {
+        runGuarded(QStringLiteral("Changer de caissier"), [state] {
+            if (const CashierPickerFactory& make = cashierPickerFactory())
+                state->changeCaissier(make());
+        });
+    });
+    layout->addWidget(changeCashier_);
     return cashierCard_;
 }
 
@@ -256,6 +273,7 @@ void PrinterSettingsPage::render()
     renderDevices();
 
     cashierCard_->setVisible(state_->cashiersEnabled());
+    changeCashier_->setVisible(static_cast<bool>(cashierPickerFactory()));
     const std::optional<ActiveCaissier>& cashier = state_->activeCaissier();
     cashierName_->setText(cashier ? QStringLiteral("Caissier actif : ") + cashier->nom : QStringLiteral("Aucun caissier sélectionné"));
 }

@@ -5,6 +5,8 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
+#include <functional>
+
 class PrinterSettingsPageState;
 class ProgressSpinner;
 class QCheckBox;
@@ -17,6 +19,11 @@ class QVBoxLayout;
 class PrinterSettingsPage : public QWidget {
     Q_OBJECT
 public:
+    // Makes the cashier picker that "Changer de caissier" opens (with a close button). The cashier
+    // screens register it; without one the button is not offered.
+    using CashierPickerFactory = std::function<QWidget*()>;
+    static void setCashierPickerFactory(CashierPickerFactory factory);
+
     explicit PrinterSettingsPage(QWidget* parent = nullptr);
 
     PrinterSettingsPageState& state() const { return *state_; }
@@ -44,4 +51,5 @@ private:
     QVBoxLayout* deviceRows_ = nullptr;
     QFrame* cashierCard_ = nullptr;
     QLabel* cashierName_ = nullptr;
+    QPushButton* changeCashier_ = nullptr;
 };

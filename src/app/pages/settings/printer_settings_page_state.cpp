@@ -7,19 +7,12 @@
 #include "services/printer/desktop_printer_service.h"
 #include "services/settings_service.h"
 #include "ui/theme.h"
+#include "ui/screen_messages.h"
 #include "ui/ui_services.h"
 
 #include <QPointer>
 
 namespace {
-
-void showBar(const QString& text, const QColor& background)
-{
-    SnackBarRequest request;
-    request.text = text;
-    request.background = background;
-    ui::messages().showSnackBar(request);
-}
 
 // Runs one part of the loading; a part that fails is written to the console and left as it was.
 template <typename Load>
@@ -71,6 +64,18 @@ void PrinterSettingsPageState::loadCashier()
     emit changed();
 }
 
+QCoro::Task<void> PrinterSettingsPageState::changeCaissier(QWidget* picker)
+{
+    QPointer<PrinterSettingsPageState> self(this);
+    try {
+        const QVariant chosen = co_await ui::navigator().pushForResult(picker);
+        if (self && chosen.toBool())
+            loadCashier();
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Changement de caissier : ") + QString::fromUtf8(error.what()));
+    }
+}
+
 QCoro::Task<void> PrinterSettingsPageState::searchPrinters()
 {
     QPointer<PrinterSettingsPageState> self(this);
@@ -95,7 +100,7 @@ QCoro::Task<void> PrinterSettingsPageState::selectPrinter(QString name)
     QPointer<PrinterSettingsPageState> self(this);
     try {
         if (!DesktopPrinterService::instance().connectAndSave(name)) {
-            showBar(QStringLiteral("Échec de connexion à l'imprimante USB"), theme::danger);
+            ui::showScreenBar(this, QStringLiteral("Échec de connexion à l'imprimante USB"), theme::danger);
             co_return;
         }
         savedPrinterName_ = name;
@@ -105,7 +110,7 @@ QCoro::Task<void> PrinterSettingsPageState::selectPrinter(QString name)
     } catch (const std::exception& error) {
         console::line(QStringLiteral("❌ Choix d'imprimante : ") + QString::fromUtf8(error.what()));
         if (self)
-            showBar(QStringLiteral("Échec de connexion à l'imprimante USB"), theme::danger);
+            ui::showScreenBar(this, QStringLiteral("Échec de connexion à l'imprimante USB"), theme::danger);
     }
 }
 
@@ -117,7 +122,7 @@ void PrinterSettingsPageState::setPaperWidth(int millimetres)
         emit changed();
     } catch (const std::exception& error) {
         console::line(QStringLiteral("❌ Largeur du papier non enregistrée : ") + QString::fromUtf8(error.what()));
-        showBar(QStringLiteral("Largeur du papier non enregistrée"), theme::danger);
+        ui::showScreenBar(this, QStringLiteral("Largeur du papier non enregistrée"), theme::danger);
     }
 }
 
@@ -173,13 +178,13 @@ QCoro::Task<void> PrinterSettingsPageState::saveVat()
             co_return;
         switch (outcome) {
         case VatSaveOutcome::SavedOffline:
-            showBar(QStringLiteral("TVA sauvegardée localement (en attente sync)"), theme::warning);
+            ui::showScreenBar(this, QStringLiteral("TVA sauvegardée localement (en attente sync)"), theme::warning);
             break;
         case VatSaveOutcome::Accepted:
-            showBar(QStringLiteral("TVA mise à jour serveur ✔"), theme::success);
+            ui::showScreenBar(this, QStringLiteral("TVA mise à jour serveur ✔"), theme::success);
             break;
         case VatSaveOutcome::NotDelivered:
-            showBar(QStringLiteral("Serveur injoignable : TVA sauvegardée localement, envoyée à la prochaine synchronisation"),
+            ui::showScreenBar(this, QStringLiteral("Serveur injoignable : TVA sauvegardée localement, envoyée à la prochaine synchronisation"),
                     theme::warning);
             break;
         case VatSaveOutcome::Refused:
@@ -189,6 +194,6 @@ QCoro::Task<void> PrinterSettingsPageState::saveVat()
     } catch (const std::exception& error) {
         console::line(QStringLiteral("❌ TVA non enregistrée : ") + QString::fromUtf8(error.what()));
         if (self)
-            showBar(QStringLiteral("TVA non enregistrée : ") + QString::fromUtf8(error.what()), theme::danger);
+            ui::showScreenBar(this, QStringLiteral("TVA non enregistrée : ") + QString::fromUtf8(error.what()), theme::danger);
     }
 }

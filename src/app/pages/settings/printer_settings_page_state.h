@@ -15,6 +15,8 @@
 
 #include <optional>
 
+class QWidget;
+
 class PrinterSettingsPageState : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +54,9 @@ public:
     QCoro::Task<void> saveVat();
 
     void loadCashier();
+    // Opens `picker` (the cashier picker with a close button) and reloads the cashier card when it
+    // closes having chosen someone (a true result).
+    QCoro::Task<void> changeCaissier(QWidget* picker);
 
     // The stored rate as the field shows it: always with a decimal part ("16.0", "16.5", "0.0").
     static QString rateFieldText(double rate);
