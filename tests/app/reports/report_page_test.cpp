@@ -8,6 +8,7 @@
 #include "escpos_text.h"
 #include "pages/reports/report_page.h"
 #include "pages/reports/report_page_state.h"
+#include "support/screenshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,6 +151,7 @@ TEST(ReportPageTest, DailyReportPrintsTheScopesFigures)
     ReportPageState& state = s.open();
     awaitTask(state.printDailyReport());
     ASSERT_EQ(s.platform.rawPrinting().jobs.size(), 1u) << s.ui.messages.lastText().toStdString();
+    screenshots::saveJob(s.platform.rawPrinting().jobs.at(0).second, "daily_report");
     QStringList lines;
     for (const QString& line : s.printedLines())
         lines << line.trimmed();
@@ -211,4 +213,12 @@ TEST(ReportPageTest, ScreenListsTheSalesAsTickets)
     EXPECT_EQ(amounts, (QStringList{"7 000 USD", "7 501 CDF"}));
     EXPECT_EQ(page.findChildren<QToolButton*>(QStringLiteral("duplicateButton")).size(), 2);
     EXPECT_EQ(page.findChildren<QToolButton*>(QStringLiteral("cancelSaleButton")).size(), 2);
+
+    // The card's own cancel button, confirmed: the sale leaves the list and is cancelled locally.
+    s.ui.dialogs.confirmAnswers = {true};
+    page.findChildren<QToolButton*>(QStringLiteral("cancelSaleButton")).at(0)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.findChildren<QFrame*>(QStringLiteral("saleCard")).size() == 1; }, 5000));
+    EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("saleTicket"))->text(), "TKT-AB12");
+    EXPECT_EQ(s.localStatus(ReportFixture::saleId(7)), "cancelled");
+    screenshots::save(page, "recent_sales_after_cancel");
 }

@@ -5,6 +5,7 @@
 
 #include "pages/reports/today_sales_page.h"
 #include "pages/reports/today_sales_page_state.h"
+#include "support/screenshot.h"
 #include "ui/fitted_label.h"
 
 #include <QLabel>
@@ -79,6 +80,7 @@ TEST(TodaySalesTest, ScreenShowsEachCurrencyAndTheDetails)
     EXPECT_TRUE(details.contains("10:00"));
     EXPECT_TRUE(details.contains("10:02"));
     EXPECT_TRUE(details.contains("Primus 72 cl (6)"));
+    screenshots::save(page, "today_sales_two_currencies");
 }
 
 TEST(TodaySalesTest, NoSummaryReadsConnectionRequiredUntilTheNetworkComesBack)

@@ -12,6 +12,7 @@
 #include "services/upload_service.h"
 #include "support/await_task.h"
 #include "support/backoffice_server.h"
+#include "support/screenshot.h"
 #include "support/test_platform.h"
 #include "support/test_ui.h"
 
@@ -108,6 +109,8 @@ TEST(PrinterSettingsTest, SettingsScreenHighlightsTheWidthAndShowsTheSavedPrinte
     page.findChild<QPushButton*>(QStringLiteral("searchPrintersButton"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.findChildren<QPushButton*>(QStringLiteral("printerRow")).size() == 2; }, 5000));
     EXPECT_EQ(page.findChildren<QLabel*>(QStringLiteral("savedMark")).size(), 1);
+    page.resize(420, 1000);
+    screenshots::save(page, "settings_printer_list");
     page.findChild<QPushButton*>(QStringLiteral("paperWidth80"))->click();
     EXPECT_TRUE(page.findChild<QPushButton*>(QStringLiteral("paperWidth80"))->property("current").toBool());
     EXPECT_EQ(DesktopPrinterService::instance().getPrinterWidthMm(), 80);

@@ -2,6 +2,7 @@
 
 #include "pages/apropos.h"
 #include "pages/apropos_state.h"
+#include "support/screenshot.h"
 #include "support/test_platform.h"
 #include "support/test_ui.h"
 
@@ -22,6 +23,7 @@ TEST(AboutPageTest, ShortcutsOpenTheSupportChatAndTheWebSite)
     AboutPage page;
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.findChild<QLabel*>(QStringLiteral("versionText"))->text() == QStringLiteral("Version " BRINDOVEL_VERSION); }, 5000));
     EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("contactLine"))->text(), "+243 970 123 456  •  aide@brindovel.example");
+    screenshots::save(page, "about");
 
     page.findChild<QPushButton*>(QStringLiteral("whatsAppButton"))->click();
     page.findChild<QPushButton*>(QStringLiteral("webSiteButton"))->click();

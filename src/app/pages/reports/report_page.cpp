@@ -26,15 +26,16 @@ QString pageStyle()
 #reportPage { background: %1; }
 QFrame#dateCard, QFrame#saleCard { background: %2; border-radius: %3px; }
 QPushButton#printDailyReportButton { background: %4; min-height: 56px; font-size: 16px; }
-QPushButton#printDailyReportButton:hover { background: #388E3C; }
+QPushButton#printDailyReportButton:hover { background: %8; }
 QToolButton#cancelSaleButton { background: %5; border-radius: 24px; }
-QToolButton#cancelSaleButton:hover { background: #D32F2F; }
+QToolButton#cancelSaleButton:hover { background: %9; }
 QToolButton#duplicateButton { background: %6; border-radius: 24px; }
 QLabel#saleAmount { color: %7; }
 )")
         .arg(theme::navyDeep.name(), theme::navyRaised.name())
         .arg(theme::kRadius)
-        .arg(theme::success.name(), theme::danger.name(), theme::blue.name(), theme::textSecondary.name());
+        .arg(theme::success.name(), theme::danger.name(), theme::blue.name(), theme::textSecondary.name(),
+             theme::success.lighter(115).name(), theme::danger.lighter(115).name());
 }
 
 QLabel* iconLabel(const QString& name, const QColor& color, int size)

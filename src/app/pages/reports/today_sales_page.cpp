@@ -24,13 +24,13 @@ QString pageStyle()
 QFrame#figureCard { background: %2; border-radius: %3px; }
 QLabel#figureTitle { color: %4; }
 QFrame#detailsBox { background: white; border-radius: %3px; }
-QFrame#detailsBox QLabel { color: #1B2A3A; }
-QFrame#detailsBox QLabel#detailLabel { color: #5A6B7D; }
+QFrame#detailsBox QLabel { color: %5; }
+QFrame#detailsBox QLabel#detailLabel { color: %6; }
 QLabel#offlineText { color: %4; }
 )")
         .arg(theme::navyDeep.name(), theme::navyRaised.name())
         .arg(theme::kRadius)
-        .arg(theme::textSecondary.name());
+        .arg(theme::textSecondary.name(), theme::navy.name(), theme::navyRaised.name());
 }
 
 QWidget* centred(QWidget* content)
