@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <QTest>
 
@@ -194,6 +195,16 @@ TEST(PrinterSettingsTest, VatSavedOnlineIsAcceptedRefusedOrKeptForLater)
     awaitTask(state->saveVat());
     EXPECT_EQ(SettingsService::storedVat().rate, 8);
     EXPECT_TRUE(s.ui.messages.shown.empty());
+}
+
+TEST(PrinterSettingsTest, VatAcceptedAfterASessionChangeLeavesTheNewSessionsFlag)
+{
+    Settings s;
+    s.server.addFault({{"kind", "slow"}, {"seconds", 0.3}, {"endpoint", "update_settings.php"}, {"count", 1}});
+    // Another sign-in while the back office is answering: its settings still have to be sent.
+    QTimer::singleShot(100, [] { session::storeApiToken(QStringLiteral("another-session")); });
+    EXPECT_EQ(awaitTask(SettingsService::saveVatSettings({true, 16})), VatSaveOutcome::Accepted);
+    EXPECT_EQ(s.pending(), true);
 }
 
 TEST(PrinterSettingsTest, CashierCardFollowsTheLocalCashierList)
