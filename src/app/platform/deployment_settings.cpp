@@ -3,6 +3,7 @@
 #include "platform/console.h"
 
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <functional>
@@ -27,6 +28,46 @@ QString withoutTrailingSlashes(QString url)
     return url;
 }
 
+QString digitsOf(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+    }
+    return digits;
+}
+
+} // namespace
+
+QString SupportContacts::whatsAppLink() const { return QStringLiteral("https://wa.me/") + digitsOf(phone); }
+
+std::optional<SupportContacts> SupportContacts::parse(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 2)
+        return std::nullopt;
+    const QString phone = parts[0].trimmed();
+    const QString email = parts[1].trimmed();
+    static const QRegularExpression phoneShape(QStringLiteral("^\\+?[0-9][0-9 .()-]*$"));
+    static const QRegularExpression emailShape(QStringLiteral("^[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*\\.[A-Za-z]{2,}$"));
+    const qsizetype digitCount = digitsOf(phone).size();
+    if (!phoneShape.match(phone).hasMatch() || digitCount < 8 || digitCount > 15 || !emailShape.match(email).hasMatch())
+        return std::nullopt;
+    return SupportContacts{phone, email};
+}
+
+namespace {
+
+SupportContacts buildDefaultSupport()
+{
+    const std::optional<SupportContacts> contacts = SupportContacts::parse(QStringLiteral(BRINDOVEL_DEFAULT_SUPPORT_CONTACTS));
+    if (!contacts)
+        console::line(QStringLiteral("❌ Contacts du support invalides dans la configuration de compilation : %1")
+                          .arg(QStringLiteral(BRINDOVEL_DEFAULT_SUPPORT_CONTACTS)));
+    return contacts.value_or(SupportContacts{});
+}
+
 } // namespace
 
 DeploymentSettings DeploymentSettings::buildDefaults()
@@ -35,6 +76,7 @@ DeploymentSettings DeploymentSettings::buildDefaults()
         QStringLiteral(BRINDOVEL_DEFAULT_SITE_ROOT),
         QStringLiteral(BRINDOVEL_DEFAULT_WEB_ORIGINS).split(QLatin1Char(','), Qt::SkipEmptyParts),
         QStringLiteral(BRINDOVEL_DEFAULT_RECEIPT_QR_LINK),
+        buildDefaultSupport(),
     };
 }
 
@@ -77,5 +119,13 @@ DeploymentSettings DeploymentSettings::resolve(const QStringList& arguments,
     const QString qrLink = overrideOf(arguments, QStringLiteral("receipt-qr-link"), environment, "BRINDOVEL_RECEIPT_QR_LINK");
     if (!qrLink.isEmpty())
         settings.receiptQrLink = qrLink;
+
+    const QString support = overrideOf(arguments, QStringLiteral("support-contacts"), environment, "BRINDOVEL_SUPPORT_CONTACTS");
+    if (!support.isEmpty()) {
+        if (const std::optional<SupportContacts> contacts = SupportContacts::parse(support))
+            settings.support = *contacts;
+        else
+            console::line(QStringLiteral("❌ Contacts du support refusés (attendu : TÉLÉPHONE,E-MAIL) : %1").arg(support));
+    }
     return settings;
 }

@@ -20,3 +20,9 @@ QString SystemDeviceInfo::applicationName() const
         throw AppError(QStringLiteral("le système ne donne pas le nom de l'application"));
     return name;
 }
+
+QString DeviceInfo::applicationVersion() const
+{
+    const QString version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? QStringLiteral(BRINDOVEL_VERSION) : version;
+}

@@ -47,15 +47,7 @@ POSHomePageState::POSHomePageState(TillScreens& screens, QObject* parent)
     connect(searchDebounce_, &QTimer::timeout, this, &POSHomePageState::applyFilters);
 }
 
-POSHomePageState::~POSHomePageState()
-{
-    // The connectivity monitor outlives the till: it must not call into a state that is gone.
-    try {
-        platform::connectivity().setListener({});
-    } catch (const std::exception&) {
-        // No monitor installed: nothing listens.
-    }
-}
+POSHomePageState::~POSHomePageState() = default;
 
 QCoro::Task<void> POSHomePageState::start()
 {

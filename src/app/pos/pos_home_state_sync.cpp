@@ -4,6 +4,7 @@
 #include "pos/pos_home_state.h"
 
 #include "database/db_helper.h"
+#include "platform/connectivity_watch.h"
 #include "platform/console.h"
 #include "platform/platform.h"
 #include "platform/session.h"
@@ -13,8 +14,6 @@
 #include "services/sync_gate.h"
 #include "ui/theme.h"
 #include "ui/ui_services.h"
-
-#include <QPointer>
 
 namespace {
 
@@ -44,11 +43,9 @@ void POSHomePageState::updateSyncStatus()
 
 void POSHomePageState::listenConnectivity()
 {
-    QPointer<POSHomePageState> self(this);
-    platform::connectivity().setListener([self](Connectivity state) {
-        if (self)
-            self->onConnectivity(state);
-    });
+    // Ends with the state: the subscription is tied to it. Screens that follow the network too (today's
+    // sales) subscribe to the same watch, so none of them takes the till's place.
+    ConnectivityWatch::subscribe(this, [this](Connectivity state) { onConnectivity(state); });
     // A run that ends while the watch wanted the uploads gives it its turn now.
     connect(&SyncGate::instance(), &SyncGate::followUpDue, this, [this] {
         if (platform::connectivity().current() != Connectivity::None)

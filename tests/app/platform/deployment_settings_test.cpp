@@ -49,3 +49,27 @@ TEST(DeploymentSettingsTest, PlainHttpSiteRootIsAcceptedOnlyOnLoopback)
         EXPECT_EQ(resolved == QString::fromLatin1(url), acceptable) << url;
     }
 }
+
+TEST(DeploymentSettingsTest, SupportContactsAreAPhoneAndAnEmailAddress)
+{
+    const SupportContacts defaults = DeploymentSettings::buildDefaults().support;
+    EXPECT_FALSE(defaults.phone.isEmpty());
+    EXPECT_TRUE(defaults.email.contains('@'));
+
+    const DeploymentSettings fromEnvironment =
+        resolve({}, {{"BRINDOVEL_SUPPORT_CONTACTS", "+243 (0)81-234.5678 , aide@example.cd"}});
+    EXPECT_EQ(fromEnvironment.support.phone, "+243 (0)81-234.5678");
+    EXPECT_EQ(fromEnvironment.support.email, "aide@example.cd");
+    EXPECT_EQ(fromEnvironment.support.whatsAppLink(), "https://wa.me/2430812345678");
+    EXPECT_EQ(resolve({"--support-contacts=0812345678,a@b.cd"}, {{"BRINDOVEL_SUPPORT_CONTACTS", "+243 81 234 5678,x@y.cd"}})
+                  .support.email,
+              "a@b.cd");
+
+    // Anything else keeps the build default: a chat link is built from these digits.
+    for (const char* refused : {"0812345678", "12345,a@b.cd", "+243 81 234 5678,pas-une-adresse", "+243 81?text=x,a@b.cd",
+                                "0812345678,a@b.cd,c@d.cd", "1234567890123456,a@b.cd"}) {
+        const SupportContacts kept = resolve({QStringLiteral("--support-contacts=") + refused}).support;
+        EXPECT_EQ(kept.phone, defaults.phone) << refused;
+        EXPECT_EQ(kept.email, defaults.email) << refused;
+    }
+}
