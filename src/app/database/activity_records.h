@@ -58,7 +58,7 @@ struct ActivityFigures {
     double totalEspeces = 0;
     qint64 nombreCarte = 0;
     double totalCarte = 0;
-    double articlesVendus = 0;
+    qint64 articlesVendus = 0;
 };
 
 // A product sold in an activity and the quantity sold, as summed by the store (a number or, from an
