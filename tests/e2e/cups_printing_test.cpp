@@ -8,6 +8,7 @@
 #include "services/printer/desktop_printer_service.h"
 #include "services/printer_service.h"
 #include "services/printer_utils.h"
+#include "support/await_task.h"
 #include "support/qt_printers.h"
 #include "support/test_platform.h"
 
@@ -83,7 +84,7 @@ protected:
 
 TEST_F(CupsPrintingTest, TheSchedulerQueuesAreListed)
 {
-    const QStringList printers = DesktopPrinterService::instance().listPrinters();
+    const QStringList printers = awaitTask(DesktopPrinterService::instance().listPrinters());
     EXPECT_TRUE(printers.contains(kQueue)) << printers.join(", ").toStdString();
     EXPECT_TRUE(printers.contains("brindovel-wine"));
 }
@@ -98,7 +99,7 @@ TEST_F(CupsPrintingTest, AReceiptArrivesByteForByteAndItsQrCodeDecodesToTheRecei
     ASSERT_TRUE(framedPicture(600, 200).save(logoPath));
     inputs.logo = generateLogoBytes(logoPath, PrinterService::getLogoWidthPx());
 
-    PrinterService::printReceipt(inputs, generateQrCodeBytes(generateWhatsAppLink(inputs.phone), 320));
+    awaitTask(PrinterService::printReceipt(inputs, generateQrCodeBytes(generateWhatsAppLink(inputs.phone), 320)));
 
     const QStringList jobs = waitForJobs(captureFolder, before + 1, 20000);
     ASSERT_EQ(jobs.size(), before + 1) << "nothing reached the capture socket";

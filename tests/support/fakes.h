@@ -7,7 +7,10 @@
 #include "platform/plugins.h"
 
 #include <QDateTime>
+#include <QSemaphore>
 
+#include <atomic>
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -58,11 +61,17 @@ public:
     bool succeed = true;
 };
 
+// Called on the till's printer thread; the test reads what it recorded once the print was awaited.
 class FakeRawPrinting final : public RawPrinting {
 public:
-    QStringList listPrinters() override { return printers; }
+    QStringList listPrinters() override
+    {
+        waitAtGate();
+        return printers;
+    }
     std::optional<QString> printRaw(const QString& printerName, const QByteArray& bytes) override
     {
+        waitAtGate();
         if (failure)
             return failure;
         // Like a spooler, it refuses a printer it does not know, with its own (English) words.
@@ -72,7 +81,28 @@ public:
         return std::nullopt;
     }
 
+    // A slow printer: every call waits until the test opens the gate (or gives up after `patience`,
+    // which a test then sees in gateTimedOut).
+    void closeGate(std::chrono::milliseconds patience = std::chrono::seconds(5))
+    {
+        gated_ = true;
+        patience_ = patience;
+    }
+    void openGate() { gate_.release(); }
+    std::atomic<bool> gateTimedOut{false};
+
     QStringList printers{QStringLiteral("POS-80"), QStringLiteral("POS-58")};
     std::vector<std::pair<QString, QByteArray>> jobs;
     std::optional<QString> failure; // set to make every job fail with this spooler text
+
+private:
+    void waitAtGate()
+    {
+        if (gated_ && !gate_.tryAcquire(1, static_cast<int>(patience_.count())))
+            gateTimedOut = true;
+    }
+
+    std::atomic<bool> gated_{false};
+    std::chrono::milliseconds patience_{0};
+    QSemaphore gate_;
 };

@@ -26,10 +26,12 @@ public:
     virtual bool open(const QString& url) = 0;
 };
 
+// Both calls may block (a spooler or scheduler that is slow to answer): the till makes them on a
+// printer thread of its own, one at a time, never on the UI thread.
 class RawPrinting {
 public:
     virtual ~RawPrinting() = default;
-    // The printers installed on this machine, by name. Returns promptly: it never waits on the network.
+    // The printers installed on this machine, by name. Never waits on network printers.
     virtual QStringList listPrinters() = 0;
     // Sends `bytes` untouched as one raw job. Nothing on success, else the spooler's own error text.
     virtual std::optional<QString> printRaw(const QString& printerName, const QByteArray& bytes) = 0;

@@ -8,20 +8,19 @@ bool widePaper() { return isWidePaper(DesktopPrinterService::instance().getPrint
 
 } // namespace
 
-void PrinterService::printReceipt(const ReceiptInputs& inputs, const std::optional<QByteArray>& /*qrBytes*/)
+QCoro::Task<void> PrinterService::printReceipt(ReceiptInputs inputs, std::optional<QByteArray> /*qrBytes*/)
 {
-    ReceiptInputs normalised = inputs;
-    normalised.mainCurrency = TicketBuilder::normaliseCurrency(inputs.mainCurrency);
-    normalised.paymentCurrency = TicketBuilder::normaliseCurrency(inputs.paymentCurrency);
-    normalised.equivCurrency = inputs.equivCurrency.toUpper();
+    inputs.mainCurrency = TicketBuilder::normaliseCurrency(inputs.mainCurrency);
+    inputs.paymentCurrency = TicketBuilder::normaliseCurrency(inputs.paymentCurrency);
+    inputs.equivCurrency = inputs.equivCurrency.toUpper();
     DesktopPrinterService& printer = DesktopPrinterService::instance();
     const TicketLayout layout = TicketLayout::forPaperWidth(printer.getPrinterWidthMm());
-    printer.printBytes(TicketBuilder::buildReceipt(normalised, layout));
+    co_await printer.printBytes(TicketBuilder::buildReceipt(inputs, layout));
 }
 
-void PrinterService::printDailyReport(const std::optional<QByteArray>& logo, const QString& reportText)
+QCoro::Task<void> PrinterService::printDailyReport(std::optional<QByteArray> logo, QString reportText)
 {
-    DesktopPrinterService::instance().printBytes(TicketBuilder::buildDailyReport(logo, reportText));
+    co_await DesktopPrinterService::instance().printBytes(TicketBuilder::buildDailyReport(logo, reportText));
 }
 
 int PrinterService::getLogoWidthPx() { return widePaper() ? 450 : 300; }

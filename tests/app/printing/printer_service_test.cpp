@@ -7,10 +7,12 @@
 #include "services/printer/desktop_printer_service.h"
 #include "services/printer/mobile_printer_channel.h"
 #include "services/printer_service.h"
+#include "support/await_task.h"
 #include "support/test_platform.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -18,10 +20,10 @@ using namespace printing_samples;
 
 namespace {
 
-QString errorOf(const std::function<void()>& call)
+QString errorOf(QCoro::Task<void> print)
 {
     try {
-        call();
+        awaitTask(std::move(print));
     } catch (const AppError& error) {
         return error.message();
     }
@@ -61,7 +63,7 @@ TEST_F(PrinterServiceTest, PaperWidthPicksTheLayoutAndImageWidths)
         EXPECT_EQ(PrinterService::getQrWidthPx(), c.qrWidth);
 
         platform.rawPrinting().jobs.clear();
-        PrinterService::printReceipt(sale());
+        awaitTask(PrinterService::printReceipt(sale()));
         ASSERT_EQ(platform.rawPrinting().jobs.size(), 1u);
         const QByteArray job = platform.rawPrinting().jobs.front().second;
         EXPECT_EQ(job, TicketBuilder::buildReceipt(sale(), c.lineChars == 48 ? kWideTicketLayout : kNarrowTicketLayout));
@@ -76,8 +78,8 @@ TEST_F(PrinterServiceTest, ReceiptNormalisesCurrenciesAndLeavesTheQrImageOut)
     inputs.paymentCurrency = QStringLiteral("eur");
     inputs.equivCurrency = QStringLiteral("cdf");
     inputs.equivText = QStringLiteral("25 000");
-    PrinterService::printReceipt(inputs, QByteArray::fromHex("1D7630000100010080"));
-    PrinterService::printReceipt(inputs);
+    awaitTask(PrinterService::printReceipt(inputs, QByteArray::fromHex("1D7630000100010080")));
+    awaitTask(PrinterService::printReceipt(inputs));
 
     ReceiptInputs normalised = inputs;
     normalised.mainCurrency = QStringLiteral("USD");
@@ -97,7 +99,7 @@ TEST_F(PrinterServiceTest, DailyReportPrintsTheSameBytesOnEveryPaper)
     const QString report = QStringLiteral("Snack\nRAPPORT DU JOUR\nTOTAL FC :  1 500,00 FC\n");
     for (const int width : {58, 80}) {
         printer.setPrinterWidthMm(width);
-        PrinterService::printDailyReport(std::nullopt, report);
+        awaitTask(PrinterService::printDailyReport(std::nullopt, report));
     }
     const auto& jobs = platform.rawPrinting().jobs;
     ASSERT_EQ(jobs.size(), 2u);
@@ -109,18 +111,18 @@ TEST_F(PrinterServiceTest, SavedPrinterNameDecidesWhetherPrintingIsConfigured)
 {
     EXPECT_EQ(printer.getSavedPrinterName(), std::nullopt);
     EXPECT_FALSE(PrinterService::isPrinterConfigured());
-    EXPECT_EQ(errorOf([] { PrinterService::printReceipt(sale()); }), "Aucune imprimante USB sélectionnée");
+    EXPECT_EQ(errorOf(PrinterService::printReceipt(sale())), "Aucune imprimante USB sélectionnée");
 
     ASSERT_TRUE(printer.connectAndSave(""));
     EXPECT_FALSE(PrinterService::isPrinterConfigured());
-    EXPECT_EQ(errorOf([] { PrinterService::printDailyReport(std::nullopt, "x"); }),
+    EXPECT_EQ(errorOf(PrinterService::printDailyReport(std::nullopt, "x")),
               "Aucune imprimante USB sélectionnée");
 
     // A name of spaces is a name: it is configured and reaches the spooler as it is.
     ASSERT_TRUE(printer.connectAndSave("   "));
     EXPECT_TRUE(PrinterService::isPrinterConfigured());
     platform.rawPrinting().printers.append("   ");
-    printer.printBytes("abc");
+    awaitTask(printer.printBytes("abc"));
     ASSERT_EQ(platform.rawPrinting().jobs.size(), 1u);
     EXPECT_EQ(platform.rawPrinting().jobs[0].first, "   ");
     EXPECT_EQ(platform.rawPrinting().jobs[0].second, "abc");
@@ -128,11 +130,11 @@ TEST_F(PrinterServiceTest, SavedPrinterNameDecidesWhetherPrintingIsConfigured)
 
 TEST_F(PrinterServiceTest, APrinterOutsideTheListIsSavedAndTheSpoolerRefusesItsFirstJob)
 {
-    EXPECT_EQ(printer.listPrinters(), QStringList({"POS-80", "POS-58"}));
+    EXPECT_EQ(awaitTask(printer.listPrinters()), QStringList({"POS-80", "POS-58"}));
     ASSERT_TRUE(printer.connectAndSave("Imprimante débranchée"));
     platform.reopenPreferences();
     EXPECT_EQ(printer.getSavedPrinterName(), "Imprimante débranchée");
-    EXPECT_EQ(errorOf([] { PrinterService::printReceipt(sale()); }), "The printer or class does not exist.");
+    EXPECT_EQ(errorOf(PrinterService::printReceipt(sale())), "The printer or class does not exist.");
     EXPECT_TRUE(platform.rawPrinting().jobs.empty());
 }
 
@@ -141,14 +143,55 @@ TEST_F(PrinterServiceTest, PrintBytesToSendsTheBytesUntouchedOrPassesTheSpoolerE
     QByteArray everyByte;
     for (int value = 0; value < 256; ++value)
         everyByte.append(static_cast<char>(value));
-    printer.printBytesTo("POS-58", everyByte);
+    awaitTask(printer.printBytesTo("POS-58", everyByte));
     ASSERT_EQ(platform.rawPrinting().jobs.size(), 1u);
     EXPECT_EQ(platform.rawPrinting().jobs[0].second, everyByte);
 
-    EXPECT_EQ(errorOf([this] { printer.printBytesTo("", "abc"); }), "Aucune imprimante sélectionnée");
+    EXPECT_EQ(errorOf(printer.printBytesTo("", "abc")), "Aucune imprimante sélectionnée");
     platform.rawPrinting().failure = QStringLiteral("Printer \"POS-58\" is offline.");
-    EXPECT_EQ(errorOf([this] { printer.printBytesTo("POS-58", "abc"); }), "Printer \"POS-58\" is offline.");
+    EXPECT_EQ(errorOf(printer.printBytesTo("POS-58", "abc")), "Printer \"POS-58\" is offline.");
     EXPECT_EQ(platform.rawPrinting().jobs.size(), 1u);
+}
+
+// A stuck spooler must be a wait, not a frozen window: while the printer holds the job, timers and
+// other events still run, and the print ends when the printer answers.
+TEST_F(PrinterServiceTest, TheWindowKeepsTurningWhileASlowPrinterWorks)
+{
+    printer.connectAndSave("POS-58");
+    FakeRawPrinting& slowPrinter = platform.rawPrinting();
+    slowPrinter.closeGate();
+
+    int ticksWhilePrinting = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (++ticksWhilePrinting == 3)
+            slowPrinter.openGate(); // the printer answers only after the loop has turned a few times
+    });
+    ticker.start();
+    awaitTask(PrinterService::printReceipt(sale()));
+    EXPECT_FALSE(slowPrinter.gateTimedOut) << "the print held the event loop";
+    EXPECT_GE(ticksWhilePrinting, 3);
+    EXPECT_EQ(slowPrinter.jobs.size(), 1u);
+
+    // The same for the printer list, which a scheduler can keep waiting too.
+    slowPrinter.gateTimedOut = false;
+    ticksWhilePrinting = 0;
+    EXPECT_EQ(awaitTask(printer.listPrinters()), QStringList({"POS-80", "POS-58"}));
+    EXPECT_FALSE(slowPrinter.gateTimedOut) << "the listing held the event loop";
+}
+
+// Prints started together reach the spooler one after the other, in the order they were started.
+TEST_F(PrinterServiceTest, JobsReachThePrinterInTheOrderTheyWereSent)
+{
+    std::vector<QCoro::Task<void>> prints;
+    for (int i = 0; i < 5; ++i)
+        prints.push_back(printer.printBytesTo("POS-80", QByteArray::number(i)));
+    for (QCoro::Task<void>& print : prints)
+        awaitTask(std::move(print));
+    ASSERT_EQ(platform.rawPrinting().jobs.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(platform.rawPrinting().jobs[static_cast<size_t>(i)].second, QByteArray::number(i));
 }
 
 TEST_F(PrinterServiceTest, ChoicesArePersistedAndAFailedSaveAnswersFalse)

@@ -4,10 +4,15 @@
 // system knows and sends finished ESC/POS bytes to one of them as a single raw job.
 //
 // It keeps no state: every call reads the preferences afresh, so a choice made on the settings screen
-// applies to the very next print. The calls are synchronous: the raw printing plug-in only talks to
-// the local spooler, which answers at once (see platform/plugins.h).
+// applies to the very next print.
+//
+// Listing and printing can block for seconds (a stuck spooler, a scheduler that does not answer), so
+// they run on a printer thread of their own and are awaited: the window keeps turning while a slow
+// printer works. Calls reach the printer one at a time, in the order they were made. The preferences
+// are read before the hop; nothing on that thread touches the preferences or a widget.
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
 
@@ -28,14 +33,14 @@ public:
     void setPrinterWidthMm(int millimetres);
 
     // The installed printers, in the order the system gives them.
-    QStringList listPrinters() const;
+    QCoro::Task<QStringList> listPrinters() const;
     // Saves the name without asking the printer or checking the list; false when it cannot be stored.
     bool connectAndSave(const QString& printerName);
 
     // Prints on the saved printer; AppError "Aucune imprimante USB sélectionnée" when there is none.
-    void printBytes(const QByteArray& bytes);
+    QCoro::Task<void> printBytes(QByteArray bytes);
     // AppError "Aucune imprimante sélectionnée" for an empty name; otherwise the spooler's own error.
-    void printBytesTo(const QString& printerName, const QByteArray& bytes);
+    QCoro::Task<void> printBytesTo(QString printerName, QByteArray bytes);
 
 private:
     DesktopPrinterService() = default;
