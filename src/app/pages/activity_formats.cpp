@@ -1,5 +1,7 @@
 #include "pages/activity_formats.h"
 
+#include "models/text_numbers.h"
+
 #include <QDateTime>
 #include <QLocale>
 
@@ -89,6 +91,15 @@ QString historyDate(const std::optional<QString>& isoText)
 {
     const std::optional<QDateTime> time = readIso(isoText);
     return time ? dayAndTime(*time) : QStringLiteral("Date inconnue");
+}
+
+double numberOf(const SqlValue& value)
+{
+    if (const std::optional<double> number = value.number())
+        return *number;
+    if (const std::optional<QString> text = value.text())
+        return parseRealText(*text).value_or(0);
+    return 0;
 }
 
 std::optional<double> parseAmount(const QString& text)

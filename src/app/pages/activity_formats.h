@@ -6,6 +6,8 @@
 // History: "1235 FC" (halves away from zero) and "1234.50 USD", no grouping; "Date inconnue" when a
 // date is missing or unreadable.
 
+#include "database/sql_value.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -25,6 +27,9 @@ QString closureDateTime(const QDateTime& time);
 
 QString historyMoney(double amount, const QString& currency);
 QString historyDate(const std::optional<QString>& isoText);
+
+// A stored value read leniently: a number as it is, a text read as a decimal number, anything else 0.
+double numberOf(const SqlValue& value);
 
 // A typed amount: spaces removed, "," read as ".", then a decimal number ("1 200 000" and
 // "1200000,50" read; "1.200.000" does not). Nothing when it cannot be read.

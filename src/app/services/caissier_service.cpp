@@ -5,6 +5,16 @@
 #include "platform/platform.h"
 #include "platform/session.h"
 
+std::optional<ActiveCaissier> CaissierService::getActiveCaissier()
+{
+    const PreferencesStore& preferences = platform::preferences();
+    const std::optional<QString> id = preferences.getString(QStringLiteral("active_caissier_id"));
+    const std::optional<QString> nom = preferences.getString(QStringLiteral("active_caissier_nom"));
+    if (!id || !nom)
+        return std::nullopt;
+    return ActiveCaissier{*id, *nom};
+}
+
 QCoro::Task<CaissierSyncResult> CaissierService::syncCaissiers(qint64 userId)
 {
     CaissierSyncResult result;

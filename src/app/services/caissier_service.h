@@ -5,12 +5,23 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <optional>
+
 struct CaissierSyncResult {
     bool replaced = false;  // the local list now is the back office's
     int count = 0;          // cashiers in it
 };
 
+// The cashier who holds the till: the preferences "active_caissier_id" (decimal text) and
+// "active_caissier_nom", always written together.
+struct ActiveCaissier {
+    QString id;
+    QString nom;
+};
+
 class CaissierService {
 public:
+    // None when either preference is missing.
+    static std::optional<ActiveCaissier> getActiveCaissier();
     static QCoro::Task<CaissierSyncResult> syncCaissiers(qint64 userId);
 };
