@@ -17,6 +17,7 @@
 #include "models/product_model.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -99,6 +100,8 @@ public:
     // Every sale not yet accepted by the back office (all merchants), in storage order.
     SqlRows getUnsyncedVentes();
     void markVenteAsSynced(const QString& venteId);
+    // Flags the sales of an accepted upload batch in one transaction (one durable commit per batch).
+    void markVentesAsSynced(const QStringList& venteIds);
     // Sales not yet accepted by the back office, cancelled ones included.
     qint64 getUnsyncedCount();
     // "completed" or "cancelled" (trimmed, any case); anything else is refused with InvalidArgument.

@@ -153,6 +153,18 @@ void DBHelper::markVenteAsSynced(const QString& venteId)
     database().execute(QStringLiteral("UPDATE ventes SET synced = 1 WHERE id = ?"), {venteId});
 }
 
+void DBHelper::markVentesAsSynced(const QStringList& venteIds)
+{
+    SqliteDatabase& db = database();
+    inTransaction(db, [&] {
+        const std::unique_ptr<SqliteStatement> mark = db.prepare(QStringLiteral("UPDATE ventes SET synced = 1 WHERE id = ?"));
+        for (const QString& id : venteIds) {
+            mark->bind({id});
+            mark->execute();
+        }
+    });
+}
+
 qint64 DBHelper::getUnsyncedCount()
 {
     const SqlRows rows = database().query(QStringLiteral("SELECT COUNT(*) as total FROM ventes WHERE synced = 0"));

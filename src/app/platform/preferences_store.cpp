@@ -123,6 +123,16 @@ void PreferencesStore::clear()
     commit(Values{});
 }
 
+void PreferencesStore::keepOnly(const std::function<bool(const QString& key)>& keep)
+{
+    Values next;
+    for (const auto& [key, value] : values_) {
+        if (keep(key))
+            next.emplace(key, value);
+    }
+    commit(std::move(next));
+}
+
 void PreferencesStore::commit(Values next)
 {
     if (!filePath_.isEmpty()) {

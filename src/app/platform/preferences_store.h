@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <variant>
@@ -41,6 +42,8 @@ public:
     void set(const QString& key, const PreferenceValue& value);
     void remove(const QString& key);
     void clear();
+    // Removes every key for which `keep` is false, in one write: a crash keeps all or none of them.
+    void keepOnly(const std::function<bool(const QString& key)>& keep);
 
     // Where the file is kept; empty for a store in memory.
     const QString& filePath() const { return filePath_; }

@@ -1,0 +1,215 @@
+// Start-up, settings, the cashier prompt and the lock, and sign-out's clearing of the preferences.
+
+#include "pos/pos_home_state.h"
+
+#include "database/db_helper.h"
+#include "platform/console.h"
+#include "platform/platform.h"
+#include "platform/session.h"
+#include "pos/currency_reading.h"
+#include "pos/till_cashier.h"
+#include "pos/till_preference_keys.h"
+#include "pos/till_screens.h"
+#include "services/caissier_service.h"
+#include "services/product_service.h"
+#include "ui/ui_services.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QUuid>
+
+namespace {
+
+QString errorText(const std::exception& error)
+{
+    if (const auto* appError = dynamic_cast<const AppError*>(&error))
+        return appError->message();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+POSHomePageState::POSHomePageState(TillScreens& screens, QObject* parent)
+    : QObject(parent), screens_(screens), catalogue_(std::make_shared<ProductCatalogue>()),
+      visibleProducts_(catalogue_, std::nullopt), searchDebounce_(new QTimer(this))
+{
+    searchDebounce_->setObjectName(QStringLiteral("searchDebounce"));
+    searchDebounce_->setSingleShot(true);
+    searchDebounce_->setInterval(kSearchDebounceMs);
+    connect(searchDebounce_, &QTimer::timeout, this, &POSHomePageState::applyFilters);
+}
+
+POSHomePageState::~POSHomePageState()
+{
+    // The connectivity monitor outlives the till: it must not call into a state that is gone.
+    try {
+        platform::connectivity().setListener({});
+    } catch (const std::exception&) {
+        // No monitor installed: nothing listens.
+    }
+}
+
+QCoro::Task<void> POSHomePageState::start()
+{
+    QCoro::Task<void> startUp = initPOS();
+    listenConnectivity();
+    return startUp;
+}
+
+QString POSHomePageState::title() const
+{
+    return companyName_.isEmpty() ? QStringLiteral("Brindovel POS") : companyName_;
+}
+
+QString POSHomePageState::currentTableLabel() const
+{
+    if (!currentTableNumber_)
+        return QString();
+    QString label = QStringLiteral("Table %1").arg(*currentTableNumber_);
+    const QString server = currentTableServer_.value_or(QString()).trimmed();
+    if (!server.isEmpty())
+        label += QStringLiteral(" – ") + server;
+    return label;
+}
+
+QCoro::Task<void> POSHomePageState::initPOS()
+{
+    QPointer<POSHomePageState> self(this);
+    try {
+        co_await startUp();
+    } catch (const std::exception& error) {
+        // Started from the screen's creation, nobody awaits it: a failure ends here, logged, and the
+        // till shows what it has.
+        console::line(QStringLiteral("❌ Démarrage de la caisse : ") + errorText(error));
+        if (self && isLoading_) {
+            isLoading_ = false;
+            emit loadingChanged();
+        }
+    }
+}
+
+QCoro::Task<void> POSHomePageState::startUp()
+{
+    QPointer<POSHomePageState> self(this);
+    PreferencesStore& preferences = platform::preferences();
+
+    userId_ = preferences.getInt(session::kUserIdKey);
+    tablesModeEnabled_ =
+        userId_ && preferences.getBool(till_keys::kTablesModePrefix + QString::number(*userId_)).value_or(false);
+    activityMode_ = preferences.getString(till_keys::kActivityMode) == kManualMode ? kManualMode : kAutomaticMode;
+    if (userId_ && activityMode_ == kManualMode) {
+        try {
+            const SqlRow activity =
+                DBHelper::instance().ensureOpenActivity(*userId_, QUuid::createUuid().toString(QUuid::WithoutBraces));
+            currentActivityId_ = activity[QStringLiteral("id")].text();
+        } catch (const std::exception& error) {
+            // Every sale asks again; until then the till works without knowing the open activity.
+            console::line(QStringLiteral("❌ Activité ouverte introuvable au démarrage : ") + errorText(error));
+        }
+    }
+    setOnline(platform::connectivity().current() != Connectivity::None);
+
+    if (!userId_) {
+        isLoading_ = false;
+        emit loadingChanged();
+        co_return;
+    }
+
+    if (isOnline_) {
+        preferences.setString(till_keys::kLastOnlineCheck, localIsoText(platform::clock().now()));
+        const qint64 userId = *userId_;
+        try {
+            co_await ProductService::syncProducts(userId);
+            if (!self)
+                co_return;
+            co_await CaissierService::syncCaissiers(userId);
+        } catch (const std::exception& error) {
+            const QString text = errorText(error);
+            console::line(QStringLiteral("Erreur sync produits: ") + text);
+            if (self && text.contains(QStringLiteral("Session invalide"))) {
+                clearPrefsKeepingTableData(platform::preferences());
+                ui::navigator().resetToRoot();
+                co_return;
+            }
+        }
+        if (!self)
+            co_return;
+    }
+
+    readSettings();
+    reloadCurrencySettings();
+    std::vector<ProductModel> products;
+    try {
+        products = DBHelper::instance().getProducts(*userId_);
+        console::line(QStringLiteral("LOCAL PRODUCTS COUNT: %1").arg(products.size()));
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Catalogue local illisible : ") + errorText(error));
+        ui::messages().showMessage(QStringLiteral("Catalogue local illisible : les produits ne peuvent pas être affichés."));
+    }
+    replaceProducts(std::move(products));
+    isLoading_ = false;
+    emit loadingChanged();
+
+    updateSyncStatus();
+    co_await promptCaissierIfNeeded();
+}
+
+void POSHomePageState::readSettings()
+{
+    const PreferencesStore& preferences = platform::preferences();
+    companyName_ = preferences.getString(till_keys::kCompanyName).value_or(QStringLiteral("Entreprise"));
+    tvaEnabled_ = preferences.getBool(till_keys::kTvaEnabled).value_or(false);
+    tvaRate_ = preferences.getDouble(till_keys::kTvaRate).value_or(0);
+    emit headerChanged();
+    emit cartChanged();
+}
+
+void POSHomePageState::reloadCurrencySettings()
+{
+    if (!userId_)
+        return;
+    try {
+        const std::optional<SqlRow> row = DBHelper::instance().getCurrencySettings(*userId_);
+        if (!row)
+            return;
+        const CurrencyReading reading = CurrencyReading::fromRow(*row);
+        if (reading.code) {
+            mainCurrency_ = *reading.code;
+            if (receivedAmount_ == 0)
+                paymentCurrency_ = *reading.code;
+        }
+        if (reading.rate)
+            usdRate_ = *reading.rate;
+        emit cartChanged();
+        emit productsChanged(); // prices on the tiles carry the currency
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("Erreur lecture paramètres de devise : ") + errorText(error));
+    }
+}
+
+void POSHomePageState::clearPrefsKeepingTableData(PreferencesStore& preferences)
+{
+    preferences.keepOnly([](const QString& key) {
+        return key.startsWith(till_keys::kTableDraftsPrefix) || key.startsWith(till_keys::kTableServersPrefix)
+               || key.startsWith(till_keys::kTablesModePrefix);
+    });
+}
+
+QCoro::Task<void> POSHomePageState::promptCaissierIfNeeded()
+{
+    if (!userId_ || !tillCashier::isEnabled(*userId_) || tillCashier::active())
+        co_return;
+    co_await screens_.chooseCashier();
+}
+
+QCoro::Task<void> POSHomePageState::lockCashRegister()
+{
+    if (!userId_)
+        co_return;
+    const std::optional<ActiveCashier> cashier = tillCashier::active();
+    if (!cashier) {
+        ui::messages().showMessage(QStringLiteral("Aucun caissier actif à verrouiller."));
+        co_return;
+    }
+    co_await screens_.lockTill(*userId_, cashier->id, cashier->nom);
+}

@@ -1,0 +1,207 @@
+#pragma once
+// The till screen's state: everything the selling screen shows and every rule it follows, without a
+// widget. POSHomePage draws it and forwards taps; services and the store do the work.
+//
+// It owns the catalogue as read from the store, the cart, the payment inputs, the table being served,
+// the currency and VAT settings and the connectivity and upload indicators, for the life of the till
+// screen. The operations are split by concern:
+//   pos_home_state.cpp            start-up, settings, the cashier prompt and the lock, sign-out clearing
+//   pos_home_state_catalogue.cpp  products, categories, search and the two memos
+//   pos_home_state_cart.cpp       the cart, the money figures and the payment inputs
+//   pos_home_state_payment.cpp    pay: checks, recording the sale, the receipt and its retry
+//   pos_home_state_sync.cpp       connectivity and the pending-sales count
+//
+// Every coroutine here keeps a QPointer to the state and drops its result when the till screen is
+// gone. Messages for the cashier go through ui::messages() and are dropped once the till is gone.
+
+#include "pos/product_catalogue.h"
+#include "pos/till_cart.h"
+#include "pos/till_money.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class PreferencesStore;
+class QTimer;
+class TillScreens;
+struct TillReceipt;
+
+// Where a tile's picture comes from.
+struct ProductPicture {
+    enum class Source { LocalFile, Network, None };
+    Source source = Source::None;
+    QString location; // file path or address
+};
+
+class POSHomePageState : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kManualMode = QStringLiteral("manuel");
+    static inline const QString kAutomaticMode = QStringLiteral("automatique");
+    static inline const QString kCash = QStringLiteral("cash");
+    static inline const QString kElectronic = QStringLiteral("electronique");
+    static constexpr int kSearchDebounceMs = 250;
+
+    explicit POSHomePageState(TillScreens& screens, QObject* parent = nullptr);
+    ~POSHomePageState() override;
+
+    // Starts the start-up sequence, then the connectivity watch without waiting for it. Returns the
+    // start-up, which nobody needs to await: it runs to its end on its own.
+    QCoro::Task<void> start();
+    // The start-up sequence: settings, the catalogue download when online, the local catalogue, the
+    // pending count and the cashier prompt. Never fails: problems are logged and the till goes on
+    // with what it has, except an invalid session, which signs out.
+    QCoro::Task<void> initPOS();
+
+    // --- What the screen shows -------------------------------------------------------------------
+    bool isLoading() const { return isLoading_; }
+    bool isOnline() const { return isOnline_; }
+    bool isSyncing() const { return isSyncing_; }
+    const QString& companyName() const { return companyName_; }
+    // The shop name, or "Brindovel POS" while it is empty.
+    QString title() const;
+    std::optional<qint64> userId() const { return userId_; }
+    qint64 unsyncedCount() const { return unsyncedCount_; }
+    const QString& activityMode() const { return activityMode_; }
+    const std::optional<QString>& currentActivityId() const { return currentActivityId_; }
+    bool tablesModeEnabled() const { return tablesModeEnabled_; }
+    int openTablesCount() const { return openTablesCount_; }
+    std::optional<int> currentTableNumber() const { return currentTableNumber_; }
+    const std::optional<QString>& currentTableServer() const { return currentTableServer_; }
+    const std::optional<QDateTime>& currentTableOpenedAt() const { return currentTableOpenedAt_; }
+    QString currentTableLabel() const;
+
+    // --- Catalogue (pos_home_state_catalogue.cpp) ------------------------------------------------
+    const std::vector<ProductModel>& allProducts() const { return catalogue_->products(); }
+    const VisibleProducts& visibleProducts() const { return visibleProducts_; }
+    const std::optional<QString>& selectedCategory() const { return selectedCategory_; }
+    const QString& searchQuery() const { return searchQuery_; }
+    // The category chips, memoised until the product list is replaced.
+    const QStringList& availableCategories();
+    // A fresh product list from the store: both memos are dropped, the filters applied again.
+    void replaceProducts(std::vector<ProductModel> products);
+    void invalidateProductCaches();
+    void applyFilters();
+    void selectCategory(const std::optional<QString>& category);
+    // The search field changed: the grid is filtered again 250 ms after the last change.
+    void searchProduct(const QString& text);
+    // Whether the file exists, memoised by path until the product list is replaced.
+    bool localImageExists(const std::optional<QString>& path);
+    ProductPicture pictureFor(const ProductModel& product);
+    int getQuantity(qint64 productId) const { return cart_.quantityOf(productId); }
+
+    // --- Cart and money (pos_home_state_cart.cpp) ------------------------------------------------
+    const TillCart& cart() const { return cart_; }
+    void addToCart(const ProductModel& product);
+    void increaseQuantity(int line);
+    void decreaseQuantity(int line);
+    void removeLine(int line);
+    void setUnitPrice(int line, double unitPrice);
+    // "Modifier le prix": the typed price replaces the line's when it reads as a finite number.
+    QCoro::Task<void> editPriceDialog(int line);
+    static std::optional<double> parseUnitPrice(const QString& text);
+
+    TillMoney money() const;
+    bool tvaEnabled() const { return tvaEnabled_; }
+    double tvaRate() const { return tvaRate_; }
+    const QString& mainCurrency() const { return mainCurrency_; }
+    double usdRate() const { return usdRate_; }
+    const QString& paymentCurrency() const { return paymentCurrency_; }
+    const QString& paymentMode() const { return paymentMode_; }
+    double receivedAmount() const { return receivedAmount_; }
+    const QString& receivedText() const { return receivedText_; }
+
+    void setReceivedText(const QString& text);
+    // Choosing the other currency keeps the typed text and reads it in the new currency.
+    void setPaymentCurrency(const QString& currency);
+    void setPaymentMode(const QString& mode);
+    // Before the cart opens as a sheet: a payment not yet typed starts in the main currency.
+    void openCart();
+
+    // --- Paying (pos_home_state_payment.cpp) -----------------------------------------------------
+    bool isProcessing() const { return isProcessing_; }
+    bool canPay() const;
+    QString payButtonLabel() const;
+    // The pay button: checks, records the sale and its lines at once, empties the cart, prints.
+    QCoro::Task<void> printSale();
+    // Records the sale and its lines in one transaction; returns the sale id. Raises AppError.
+    QString processPayment();
+    QCoro::Task<void> showPaymentError(QString message);
+
+    // --- Settings ----------------------------------------------------------------------------------
+    void reloadCurrencySettings();
+    // Sign-out's clearing of the preferences: everything goes except the per-merchant table keys.
+    static void clearPrefsKeepingTableData(PreferencesStore& preferences);
+
+    // --- Cashiers ----------------------------------------------------------------------------------
+    QCoro::Task<void> promptCaissierIfNeeded();
+    QCoro::Task<void> lockCashRegister();
+
+    // --- Sync (pos_home_state_sync.cpp) ------------------------------------------------------------
+    void updateSyncStatus();
+
+signals:
+    void loadingChanged();
+    // The visible products, the categories or the chosen category changed.
+    void productsChanged();
+    // The cart, a money input, the table served or the processing flag changed.
+    void cartChanged();
+    // The title, connectivity or the pending count changed.
+    void headerChanged();
+    // A sale was recorded while the cart was open as a sheet: the sheet closes.
+    void cartSheetCloseRequested();
+
+private:
+    QCoro::Task<void> startUp();
+    void listenConnectivity();
+    void setOnline(bool online);
+    void readSettings();
+    std::optional<QString> openActivityForSale();
+    void clearTableContext();
+    void resetPaymentInputs();
+    std::shared_ptr<TillReceipt> receiptFor(const QString& saleId) const;
+    QCoro::Task<void> printReceipt(std::shared_ptr<TillReceipt> receipt);
+    void offerReprint(std::shared_ptr<TillReceipt> receipt);
+    static QCoro::Task<void> reprint(QPointer<POSHomePageState> self, std::shared_ptr<TillReceipt> receipt);
+
+    TillScreens& screens_;
+
+    std::shared_ptr<const ProductCatalogue> catalogue_;
+    VisibleProducts visibleProducts_;
+    TillCart cart_;
+    std::optional<QString> selectedCategory_;
+    QString searchQuery_;
+    bool isLoading_ = true;
+    bool isOnline_ = true;
+    bool isSyncing_ = false;
+    QString companyName_;
+    std::optional<qint64> userId_;
+    qint64 unsyncedCount_ = 0;
+    QString activityMode_ = kAutomaticMode;
+    std::optional<QString> currentActivityId_;
+    double receivedAmount_ = 0;
+    QString receivedText_;
+    QString paymentMode_ = kCash;
+    std::optional<int> currentTableNumber_;
+    std::optional<QString> currentTableServer_;
+    std::optional<QDateTime> currentTableOpenedAt_;
+    int openTablesCount_ = 0;
+    bool tablesModeEnabled_ = false;
+    bool isProcessing_ = false;
+    bool payInFlight_ = false; // from the tap to the end of the pay sequence
+    bool tvaEnabled_ = false;
+    double tvaRate_ = 0;
+    QString mainCurrency_ = TillMoney::kCdf;
+    double usdRate_ = 0;
+    QString paymentCurrency_ = TillMoney::kCdf;
+    std::optional<QStringList> categoriesCache_;
+    QHash<QString, bool> localImageExistsCache_;
+    QTimer* searchDebounce_;
+};

@@ -1,0 +1,384 @@
+#include "services/upload_service.h"
+
+#include "database/db_helper.h"
+#include "platform/console.h"
+#include "platform/platform.h"
+#include "platform/session.h"
+
+#include <QCoro/QCoroTimer>
+#include <QSet>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+const QString kSettingsPendingKey = QStringLiteral("settings_pending_sync");
+const QString kTvaEnabledKey = QStringLiteral("tva_enabled");
+const QString kTvaRateKey = QStringLiteral("tva_rate");
+
+QString errorText(const std::exception& error)
+{
+    if (const auto* appError = dynamic_cast<const AppError*>(&error))
+        return appError->message();
+    return QString::fromUtf8(error.what());
+}
+
+// The session an upload started with. It writes the store only while this is still the current one:
+// the merchant may sign out, or another may sign in, while a request is on its way.
+struct SessionAtStart {
+    std::optional<qint64> userId;
+    std::optional<QString> storedToken;
+
+    static SessionAtStart now()
+    {
+        PreferencesStore& preferences = platform::preferences();
+        return {preferences.getInt(session::kUserIdKey), preferences.getString(session::kApiTokenKey)};
+    }
+    bool stillCurrent() const
+    {
+        const SessionAtStart current = now();
+        return current.userId == userId && current.storedToken == storedToken;
+    }
+};
+
+void reportSessionChanged(const QString& upload)
+{
+    console::line(QStringLiteral("🛑 %1 interrompue : la session a changé pendant l'envoi.").arg(upload));
+}
+
+UploadHooks::Pause pauseOf(const UploadHooks& hooks)
+{
+    return hooks.pause ? hooks.pause : UploadHooks::Pause(&UploadService::pauseFor);
+}
+
+void notify(const std::function<void()>& hook)
+{
+    if (hook)
+        hook();
+}
+
+BackOfficeRequest jsonPost(const QString& path, const ordered_json& body, std::optional<QString> token)
+{
+    BackOfficeRequest request;
+    request.method = BackOfficeRequest::Method::Post;
+    request.path = path;
+    request.body = QByteArray::fromStdString(body.dump());
+    request.contentType = "application/json";
+    request.token = std::move(token);
+    return request;
+}
+
+// An answer's body for the console: as sent, invalid bytes shown as replacement characters.
+QString bodyForConsole(const BackOfficeReply& reply) { return QString::fromUtf8(reply.body); }
+
+// The answer as JSON; discarded (not an exception) when it is not JSON at all.
+json parsedAnswer(const BackOfficeReply& reply)
+{
+    return json::parse(reply.text().toStdString(), nullptr, false);
+}
+
+bool saysSuccess(const json& answer)
+{
+    if (!answer.is_object())
+        return false;
+    const auto status = answer.find("status");
+    return status != answer.end() && status->is_string() && status->get<std::string>() == "success";
+}
+
+// A scalar of an answer as text; nothing for anything else.
+std::optional<QString> scalarText(const json& value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
+    if (value.is_number_unsigned())
+        return QString::number(value.get<quint64>());
+    return std::nullopt;
+}
+
+double storedTvaRate()
+{
+    PreferencesStore& preferences = platform::preferences();
+    if (const std::optional<double> rate = preferences.getDouble(kTvaRateKey))
+        return *rate;
+    return static_cast<double>(preferences.getInt(kTvaRateKey).value_or(0));
+}
+
+// --- Sales -----------------------------------------------------------------------------------------
+
+struct SalesBatch {
+    ordered_json entries = ordered_json::array();
+    QStringList saleIds;
+};
+
+SalesBatch salesBatch(const SqlRows& sales, size_t from)
+{
+    SalesBatch batch;
+    const size_t end = std::min(sales.size(), from + UploadService::kSalesBatchSize);
+    for (size_t i = from; i < end; ++i) {
+        std::optional<ordered_json> entry = UploadService::saleEntry(sales[i]);
+        if (!entry)
+            continue; // a sale without lines stays pending
+        batch.saleIds.append(sales[i][QStringLiteral("id")].text().value_or(QString()));
+        batch.entries.push_back(std::move(*entry));
+    }
+    return batch;
+}
+
+// --- Activities ------------------------------------------------------------------------------------
+
+std::optional<qint64> activityUser(const SqlValue& value)
+{
+    if (const std::optional<qint64> id = value.integer())
+        return id;
+    if (const std::optional<QString> text = value.text()) {
+        bool ok = false;
+        const qint64 id = text->trimmed().toLongLong(&ok);
+        if (ok)
+            return id;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> activityId(const SqlValue& value)
+{
+    if (const std::optional<QString> text = value.text())
+        return text;
+    if (const std::optional<qint64> number = value.integer())
+        return QString::number(*number);
+    return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<void> UploadService::pauseFor(std::chrono::milliseconds duration)
+{
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(duration);
+    co_await timer;
+}
+
+std::optional<ordered_json> UploadService::saleEntry(const SqlRow& vente)
+{
+    const QString id = vente[QStringLiteral("id")].text().value_or(QString());
+    const std::optional<qint64> userId = vente[QStringLiteral("user_id")].integer();
+    if (id.isEmpty() || !userId)
+        return std::nullopt;
+    const SqlRows items = DBHelper::instance().getVenteItems(id, *userId);
+    if (items.empty())
+        return std::nullopt;
+    ordered_json lines = ordered_json::array();
+    for (const SqlRow& item : items)
+        lines.push_back(item.toJson());
+    return ordered_json{{"vente", vente.toJson()}, {"items", std::move(lines)}};
+}
+
+QCoro::Task<bool> UploadService::syncPendingSales(UploadHooks hooks)
+{
+    const std::optional<QString> token = session::apiToken();
+    if (!token) {
+        console::line(QStringLiteral("❌ Token manquant"));
+        co_return false;
+    }
+    const SessionAtStart session = SessionAtStart::now();
+    const UploadHooks::Pause pause = pauseOf(hooks);
+    const SqlRows sales = DBHelper::instance().getUnsyncedVentes();
+    if (sales.empty())
+        co_return true;
+
+    int batchNumber = 0;
+    for (size_t from = 0; from < sales.size(); from += kSalesBatchSize) {
+        ++batchNumber;
+        if (!session.stillCurrent()) {
+            reportSessionChanged(QStringLiteral("Synchronisation des ventes"));
+            co_return false;
+        }
+        const SalesBatch batch = salesBatch(sales, from);
+        if (batch.saleIds.isEmpty())
+            continue;
+        const ordered_json body = {{"data", batch.entries}};
+
+        bool accepted = false;
+        for (int attempt = 1; attempt <= kAttempts && !accepted; ++attempt) {
+            QString failure;
+            try {
+                BackOfficeRequest request = jsonPost(endpoints::syncSales, body, token);
+                console::line(QStringLiteral("📤 SYNC ENVOI:"));
+                console::line(QString::fromUtf8(request.body));
+                const BackOfficeReply reply = co_await platform::backOffice().send(std::move(request));
+                console::line(QStringLiteral("📥 RESPONSE:"));
+                console::line(bodyForConsole(reply));
+                if (reply.status != 200)
+                    throw AppError(QStringLiteral("Erreur serveur %1").arg(reply.status));
+                if (!saysSuccess(parsedAnswer(reply)))
+                    throw AppError(QStringLiteral("Réponse API invalide"));
+                if (!session.stillCurrent()) {
+                    reportSessionChanged(QStringLiteral("Synchronisation des ventes"));
+                    co_return false;
+                }
+                DBHelper::instance().markVentesAsSynced(batch.saleIds);
+                console::line(QStringLiteral("✅ Batch %1 OK").arg(batchNumber));
+                accepted = true;
+            } catch (const std::exception& error) {
+                failure = errorText(error);
+            }
+            if (!accepted) {
+                console::line(QStringLiteral("❌ Erreur batch (tentative %1): %2").arg(attempt).arg(failure));
+                co_await pause(kPauseAfterFailure);
+            }
+        }
+        if (!accepted) {
+            console::line(QStringLiteral("🛑 Sync stoppée (batch échoué)"));
+            notify(hooks.pendingChanged);
+            co_return false;
+        }
+        notify(hooks.batchAccepted);
+    }
+    notify(hooks.pendingChanged);
+    co_return true;
+}
+
+QCoro::Task<bool> UploadService::syncPendingActivities(UploadHooks hooks)
+{
+    const std::optional<QString> token = session::apiToken();
+    if (!token || token->isEmpty()) {
+        console::line(QStringLiteral("❌ Synchronisation activités : token manquant"));
+        co_return false;
+    }
+    const SessionAtStart session = SessionAtStart::now();
+    const UploadHooks::Pause pause = pauseOf(hooks);
+    const std::vector<UnsyncedActivity> pending = DBHelper::instance().getUnsyncedActivities();
+    if (pending.empty())
+        co_return true;
+
+    bool everyActivityConfirmed = true;
+    int batchNumber = 0;
+    for (size_t from = 0; from < pending.size(); from += kActivitiesBatchSize) {
+        ++batchNumber;
+        const size_t end = std::min(pending.size(), from + kActivitiesBatchSize);
+        ordered_json data = ordered_json::array();
+        for (size_t i = from; i < end; ++i)
+            data.push_back(pending[i].toJson());
+        const ordered_json body = {{"data", std::move(data)}};
+
+        bool done = false;
+        for (int attempt = 1; attempt <= kAttempts && !done; ++attempt) {
+            QString failure;
+            try {
+                const BackOfficeReply reply =
+                    co_await platform::backOffice().send(jsonPost(endpoints::syncActivities, body, token));
+                console::line(QStringLiteral("📥 Réponse sync activités (%1) : %2").arg(reply.status).arg(bodyForConsole(reply)));
+                if (reply.status != 200)
+                    throw AppError(QStringLiteral("Erreur serveur %1").arg(reply.status));
+                const json answer = parsedAnswer(reply);
+                if (answer.is_discarded())
+                    throw AppError(QStringLiteral("Réponse JSON invalide"));
+                if (saysSuccess(answer)) {
+                    QSet<QString> confirmed;
+                    const auto ids = answer.find("activity_ids");
+                    if (ids != answer.end() && ids->is_array()) {
+                        for (const json& id : *ids) {
+                            if (const std::optional<QString> text = scalarText(id))
+                                confirmed.insert(*text);
+                        }
+                    }
+                    if (!session.stillCurrent()) {
+                        reportSessionChanged(QStringLiteral("Synchronisation des activités"));
+                        co_return false;
+                    }
+                    for (size_t i = from; i < end; ++i) {
+                        const SqlRow& activite = pending[i].activite;
+                        const std::optional<QString> id = activityId(activite[QStringLiteral("id")]);
+                        const std::optional<qint64> user = activityUser(activite[QStringLiteral("user_id")]);
+                        if (id && user && confirmed.contains(*id))
+                            DBHelper::instance().markActivityAsSynced(*id, *user);
+                        else
+                            everyActivityConfirmed = false;
+                    }
+                    console::line(QStringLiteral("✅ Batch activités %1 synchronisé").arg(batchNumber));
+                    done = true;
+                } else {
+                    const auto message = answer.is_object() ? answer.find("message") : answer.end();
+                    failure = message != answer.end() ? scalarText(*message).value_or(QStringLiteral("Réponse API invalide"))
+                                                      : QStringLiteral("Réponse API invalide");
+                }
+            } catch (const std::exception& error) {
+                failure = errorText(error);
+            }
+            if (!done) {
+                console::line(QStringLiteral("❌ Erreur sync activités (tentative %1) : %2").arg(attempt).arg(failure));
+                if (attempt < kAttempts)
+                    co_await pause(kPauseAfterFailure);
+            }
+        }
+        if (!done) {
+            console::line(QStringLiteral("🛑 Batch activités non synchronisé ; les données restent locales."));
+            co_return false;
+        }
+    }
+    co_return everyActivityConfirmed;
+}
+
+QCoro::Task<void> UploadService::syncEverything(UploadHooks hooks)
+{
+    try {
+        co_await syncPendingSales(hooks);
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("Erreur synchronisation ventes : ") + errorText(error));
+    }
+    try {
+        co_await syncPendingActivities(hooks);
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("Erreur synchronisation activités : ") + errorText(error));
+    }
+    co_await syncPendingSettings();
+}
+
+QCoro::Task<bool> UploadService::sendSettings(qint64 userId, bool tvaEnabled, double tvaRate)
+{
+    const ordered_json body = {{"user_id", userId}, {"tva_enabled", tvaEnabled ? 1 : 0}, {"tva_rate", tvaRate}};
+    const BackOfficeReply reply =
+        co_await platform::backOffice().send(jsonPost(endpoints::updateSettings, body, session::apiToken()));
+    co_return saysSuccess(parsedAnswer(reply));
+}
+
+QCoro::Task<void> UploadService::syncPendingSettings()
+{
+    try {
+        PreferencesStore& preferences = platform::preferences();
+        if (!preferences.getBool(kSettingsPendingKey).value_or(false))
+            co_return;
+        const std::optional<qint64> userId = preferences.getInt(session::kUserIdKey);
+        if (!userId)
+            co_return;
+        const bool tvaEnabled = preferences.getBool(kTvaEnabledKey).value_or(false);
+        const double tvaRate = storedTvaRate();
+        const SessionAtStart session = SessionAtStart::now();
+
+        const bool accepted = co_await sendSettings(*userId, tvaEnabled, tvaRate);
+        if (!accepted) {
+            console::line(QStringLiteral("⚠️ TVA non synchronisée : refusée par le serveur"));
+            co_return;
+        }
+        if (!session.stillCurrent()) {
+            reportSessionChanged(QStringLiteral("Synchronisation TVA"));
+            co_return;
+        }
+        // Settings changed again while the request was on its way are newer than those sent: the flag
+        // stays so that the next run sends them.
+        PreferencesStore& now = platform::preferences();
+        if (now.getBool(kTvaEnabledKey).value_or(false) != tvaEnabled || storedTvaRate() != tvaRate)
+            co_return;
+        now.setBool(kSettingsPendingKey, false);
+        console::line(QStringLiteral("TVA sync automatique OK"));
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("⚠️ TVA non synchronisée : ") + errorText(error));
+    }
+}
