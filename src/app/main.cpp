@@ -30,9 +30,14 @@ MyApp::MyApp(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(navigation_);
 
-    snackBars_ = new SnackBarHost(this);
-    dialogs_ = std::make_unique<WindowDialogHost>(this);
-    ui::install({navigation_, snackBars_, dialogs_.get()});
+    // Bars and dialogs go on the screen on top; the root itself only while the stack is empty.
+    const auto currentScreen = [this]() -> QWidget* {
+        QWidget* top = navigation_->top();
+        return top ? top : this;
+    };
+    snackBars_ = std::make_unique<SnackBarHost>(currentScreen);
+    dialogs_ = std::make_unique<WindowDialogHost>(currentScreen);
+    ui::install({navigation_, snackBars_.get(), dialogs_.get()});
 
     navigation_->push(new AuthChecker);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The application root and its start sequence.
 //
-// MyApp fills the host's window: the navigation stack (first screen: the session gate), the message
-// bars and the modal layer over it, and the cart holder every screen shares.
+// MyApp fills the host's window: the navigation stack (first screen: the session gate), the hosts that
+// put message bars, dialogs and sheets on the screen on top, and the cart holder every screen shares.
 
 #include <QWidget>
 
@@ -23,6 +23,7 @@ public:
 
     NavigationStack& navigation() const { return *navigation_; }
     SnackBarHost& snackBars() const { return *snackBars_; }
+    WindowDialogHost& dialogs() const { return *dialogs_; }
 
     // The shared cart holder, created on first request.
     CartProvider& cart();
@@ -31,7 +32,7 @@ public:
 
 private:
     NavigationStack* navigation_;
-    SnackBarHost* snackBars_;
+    std::unique_ptr<SnackBarHost> snackBars_;
     std::unique_ptr<WindowDialogHost> dialogs_;
     CartProvider* cart_ = nullptr;
 };

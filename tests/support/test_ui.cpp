@@ -1,38 +1,73 @@
 #include "support/test_ui.h"
 
+#include "ui/modal_overlay.h"
+
 RecordingNavigator::~RecordingNavigator()
 {
-    for (auto& screen : stack)
-        delete screen.data();
+    for (Entry& entry : stack) {
+        if (entry.answer)
+            entry.answer->resolve(QVariant());
+        delete entry.screen.data();
+    }
 }
 
-void RecordingNavigator::push(QWidget* screen) { stack.emplace_back(screen); }
-
-void RecordingNavigator::pop()
+void RecordingNavigator::push(QWidget* screen, PushOptions options)
 {
-    if (stack.size() <= 1)
-        return;
-    delete stack.back().data();
+    stack.push_back({screen, options, PendingAnswer::create()});
+    pushed.emplace_back(screen, options);
+}
+
+QCoro::Task<QVariant> RecordingNavigator::pushForResult(QWidget* screen, PushOptions options)
+{
+    push(screen, options);
+    std::shared_ptr<PendingAnswer> answer = stack.back().answer;
+    if (!pushAnswers.empty()) {
+        const QVariant scripted = pushAnswers.front();
+        pushAnswers.pop_front();
+        finish(screen, scripted);
+    }
+    co_return co_await *answer;
+}
+
+bool RecordingNavigator::pop(QWidget* screen) { return finish(screen, QVariant()); }
+
+bool RecordingNavigator::finish(QWidget* screen, QVariant result)
+{
+    if (!screen || stack.size() <= 1 || stack.back().screen != screen)
+        return false;
+    Entry leaving = stack.back();
     stack.pop_back();
+    leaving.answer->resolve(result);
+    discard(leaving);
+    return true;
+}
+
+void RecordingNavigator::discard(Entry entry)
+{
+    entry.answer->resolve(QVariant());
+    if (entry.screen)
+        entry.screen->deleteLater();
 }
 
 void RecordingNavigator::replaceAll(QWidget* screen)
 {
-    for (auto& old : stack)
-        if (old)
-            old->deleteLater();
-    stack.clear();
-    stack.emplace_back(screen);
+    std::vector<Entry> old;
+    old.swap(stack);
+    push(screen);
+    for (Entry& entry : old)
+        discard(entry);
 }
 
 void RecordingNavigator::resetToRoot()
 {
     ++rootResets;
-    for (auto& old : stack)
-        if (old)
-            old->deleteLater();
-    stack.clear();
+    std::vector<Entry> old;
+    old.swap(stack);
+    for (Entry& entry : old)
+        discard(entry);
 }
+
+ScriptedDialogHost::ScriptedDialogHost() : live_([this]() -> QWidget* { return liveScreen.data(); }) {}
 
 QCoro::Task<bool> ScriptedDialogHost::confirm(ConfirmRequest request)
 {
@@ -51,16 +86,41 @@ QCoro::Task<void> ScriptedDialogHost::inform(QString title, QString message, QSt
     co_return;
 }
 
-QCoro::Task<QVariant> ScriptedDialogHost::showBottomSheet(QWidget* content, double)
+namespace {
+
+// The next scripted answer; a content nobody else owns is dropped, as a closed dialog's would be.
+QVariant answerFromScript(QWidget* content, std::deque<QVariant>& script)
 {
-    delete content;
+    if (!content->parentWidget())
+        content->deleteLater();
     QVariant answer;
-    if (!sheetAnswers.empty()) {
-        answer = sheetAnswers.front();
-        sheetAnswers.pop_front();
+    if (!script.empty()) {
+        answer = script.front();
+        script.pop_front();
     }
-    co_return answer;
+    return answer;
 }
+
+} // namespace
+
+QCoro::Task<QVariant> ScriptedDialogHost::showDialog(QWidget* content, OverlayOptions options)
+{
+    dialogContents.push_back(content->objectName());
+    dialogOptions.push_back(options);
+    if (dialogAnswers.empty() && liveScreen)
+        co_return co_await live_.showDialog(content, options);
+    co_return answerFromScript(content, dialogAnswers);
+}
+
+QCoro::Task<QVariant> ScriptedDialogHost::showBottomSheet(QWidget* content, SheetOptions options)
+{
+    sheetOptions.push_back(options);
+    if (sheetAnswers.empty() && liveScreen)
+        co_return co_await live_.showBottomSheet(content, options);
+    co_return answerFromScript(content, sheetAnswers);
+}
+
+bool ScriptedDialogHost::close(QWidget* content, QVariant result) { return live_.close(content, result); }
 
 TestUi::TestUi() : previous_(ui::install({&navigator, &messages, &dialogs})) {}
 

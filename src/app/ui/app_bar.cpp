@@ -1,12 +1,12 @@
 #include "ui/app_bar.h"
 
+#include "ui/elided_label.h"
 #include "ui/icons.h"
-#include "ui/navigator.h"
+#include "ui/navigation_stack.h"
 #include "ui/theme.h"
-#include "ui/ui_services.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 
 namespace {
@@ -26,26 +26,26 @@ QToolButton* iconButton(const QString& objectName, const QString& iconName, cons
 
 AppBar::AppBar(const QString& title, QWidget* parent)
     : QWidget(parent), back_(iconButton(QStringLiteral("backButton"), QStringLiteral("arrow_back"), QStringLiteral("Retour"))),
-      title_(new QLabel(title)), actions_(new QHBoxLayout)
+      title_(new ElidedLabel(title)), layout_(new QHBoxLayout(this)), trailing_(new QHBoxLayout), actions_(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("appBar"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#appBar { background: %1; }").arg(theme::navy.name()));
     setFixedHeight(theme::kAppBarHeight);
 
     title_->setObjectName(QStringLiteral("appBarTitle"));
     title_->setFont(theme::font(20, QFont::Medium));
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 0, 8, 0);
-    layout->setSpacing(4);
-    layout->addWidget(back_);
-    layout->addSpacing(8);
-    layout->addWidget(title_, 1);
-    layout->addLayout(actions_);
+    trailing_->setSpacing(8);
+    actions_->setSpacing(4);
+    layout_->setContentsMargins(4, 0, 8, 0);
+    layout_->setSpacing(4);
+    layout_->addWidget(back_);
+    layout_->addSpacing(8);
+    layout_->addWidget(title_, 1);
+    layout_->addLayout(trailing_);
+    layout_->addLayout(actions_);
 
-    connect(back_, &QToolButton::clicked, this, &AppBar::backRequested);
-    connect(this, &AppBar::backRequested, this, [] { ui::navigator().pop(); });
+    back_->hide();
+    connect(back_, &QToolButton::clicked, this, &AppBar::goBack);
 }
 
 QToolButton* AppBar::addAction(const QString& objectName, const QString& iconName, const QString& tooltip)
@@ -55,11 +55,39 @@ QToolButton* AppBar::addAction(const QString& objectName, const QString& iconNam
     return button;
 }
 
-void AppBar::setTitle(const QString& title) { title_->setText(title); }
+void AppBar::addTrailingWidget(QWidget* widget) { trailing_->addWidget(widget); }
+
+QToolButton* AppBar::menuButton()
+{
+    if (!menu_) {
+        menu_ = iconButton(QStringLiteral("menuButton"), QStringLiteral("menu"), QStringLiteral("Menu"));
+        layout_->insertWidget(0, menu_);
+    }
+    return menu_;
+}
+
+void AppBar::setTitle(const QString& title) { title_->setFullText(title); }
+
+QString AppBar::title() const { return title_->fullText(); }
+
+void AppBar::goBack()
+{
+    emit backRequested();
+    QWidget* screen = nullptr;
+    if (NavigationStack* stack = NavigationStack::of(this, &screen))
+        stack->pop(screen);
+}
 
 void AppBar::showEvent(QShowEvent* event)
 {
-    // A screen at the bottom of the stack has nowhere to go back to.
-    back_->setVisible(ui::navigator().depth() > 1);
+    QWidget* screen = nullptr;
+    NavigationStack* stack = NavigationStack::of(this, &screen);
+    back_->setVisible(!menu_ && stack && stack->canGoBack(screen));
     QWidget::showEvent(event);
+}
+
+void AppBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), theme::navy);
 }

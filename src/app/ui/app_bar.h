@@ -1,12 +1,16 @@
 #pragma once
-// The bar at the top of a screen: navy, a back button when there is a screen to go back to, a white
-// title, and icon actions on the right.
+// The bar at the top of a screen: navy, a leading button (back when the screen can go back, or a menu
+// button), a white one-line title cut with an ellipsis, trailing widgets (a connectivity chip, a sync
+// indicator) and icon actions on the right.
+//
+// The back button pops the bar's own screen from the stack that shows it; it is hidden when that
+// screen cannot go back (the first screen, a screen that cannot be dismissed).
 
 #include <QString>
 #include <QWidget>
 
+class ElidedLabel;
 class QHBoxLayout;
-class QLabel;
 class QToolButton;
 
 class AppBar : public QWidget {
@@ -16,16 +20,27 @@ public:
 
     // Adds an icon action on the right, in order of calls.
     QToolButton* addAction(const QString& objectName, const QString& iconName, const QString& tooltip);
+    // Adds a widget on the right, before the icon actions, in order of calls.
+    void addTrailingWidget(QWidget* widget);
+    // A menu button at the leading edge (instead of back); created once.
+    QToolButton* menuButton();
     void setTitle(const QString& title);
+    QString title() const;
 
 signals:
     void backRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    void goBack();
+
     QToolButton* back_;
-    QLabel* title_;
+    QToolButton* menu_ = nullptr;
+    ElidedLabel* title_;
+    QHBoxLayout* layout_;
+    QHBoxLayout* trailing_;
     QHBoxLayout* actions_;
 };

@@ -3,6 +3,7 @@
 #include "platform/console.h"
 
 #include <QFile>
+#include <QIconEngine>
 #include <QFontDatabase>
 #include <QHash>
 #include <QPainter>
@@ -71,29 +72,72 @@ QFont font(int pixelSize)
     return f;
 }
 
-QIcon icon(const QString& name, const QColor& color, int pixelSize)
+namespace {
+
+void drawGlyph(QPainter& painter, const QRect& rect, const QString& text, const QColor& color, QIcon::Mode mode)
 {
-    QIcon result;
-    for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(pixelSize, pixelSize) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setFont(font(pixelSize));
-        painter.setPen(color);
-        painter.drawText(QRect(0, 0, pixelSize, pixelSize), Qt::AlignCenter, glyph(name));
-        painter.end();
-        result.addPixmap(pixmap);
-        // A disabled action shows the same glyph, faded.
-        QPixmap faded(pixmap.size());
-        faded.setDevicePixelRatio(ratio);
-        faded.fill(Qt::transparent);
-        QPainter fader(&faded);
-        fader.setOpacity(0.35);
-        fader.drawPixmap(0, 0, pixmap);
-        fader.end();
-        result.addPixmap(faded, QIcon::Disabled);
+    // The glyph fills the square; the font's own metrics centre it.
+    const int side = std::min(rect.width(), rect.height());
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font(side));
+    painter.setPen(color);
+    if (mode == QIcon::Disabled)
+        painter.setOpacity(painter.opacity() * 0.35);
+    painter.drawText(rect, Qt::AlignCenter, text);
+    painter.restore();
+}
+
+class GlyphIconEngine final : public QIconEngine {
+public:
+    GlyphIconEngine(QString name, QColor color) : name_(std::move(name)), text_(glyph(name_)), color_(color) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        drawGlyph(*painter, rect, text_, color_, mode);
     }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        return icons::pixmap(name_, color_, size, scale, mode);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine* clone() const override { return new GlyphIconEngine(name_, color_); }
+    QString key() const override { return QStringLiteral("brindovel-glyph"); }
+    QString iconName() override { return name_; }
+    bool isNull() override { return text_.isEmpty(); }
+
+private:
+    QString name_;
+    QString text_;
+    QColor color_;
+};
+
+} // namespace
+
+QIcon icon(const QString& name, const QColor& color, int)
+{
+    return QIcon(new GlyphIconEngine(name, color));
+}
+
+QPixmap pixmap(const QString& name, const QColor& color, QSize logicalSize, qreal devicePixelRatio, QIcon::Mode mode)
+{
+    const QSize physical = (QSizeF(logicalSize) * devicePixelRatio).toSize();
+    QPixmap result(physical);
+    result.fill(Qt::transparent);
+    if (physical.isEmpty())
+        return result;
+    QPainter painter(&result);
+    // Drawn in physical pixels, so the glyph is rasterised once, at the ratio it is shown at.
+    drawGlyph(painter, QRect(QPoint(0, 0), physical), glyph(name), color, mode);
+    painter.end();
+    result.setDevicePixelRatio(devicePixelRatio);
     return result;
 }
 

@@ -1,13 +1,19 @@
 #pragma once
-// The Navigator of the window: screens stacked in a QStackedWidget, only the top one shown. The root
+// The Navigator of the window: screens stacked in a QStackedLayout, only the top one shown. The root
 // route "/" is built by the factory given at construction (the session gate).
+//
+// A screen that leaves is hidden at once, its dialogs, sheets and drawer close (their awaiters get no
+// answer), and it is deleted on the next turn of the event loop (it may be the one whose button asked
+// to leave).
 
 #include "ui/navigator.h"
+#include "ui/pending_answer.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QStackedLayout;
@@ -18,9 +24,12 @@ public:
     using ScreenFactory = std::function<QWidget*()>;
 
     explicit NavigationStack(ScreenFactory rootFactory, QWidget* parent = nullptr);
+    ~NavigationStack() override;
 
-    void push(QWidget* screen) override;
-    void pop() override;
+    void push(QWidget* screen, PushOptions options = {}) override;
+    QCoro::Task<QVariant> pushForResult(QWidget* screen, PushOptions options = {}) override;
+    bool pop(QWidget* screen) override;
+    bool finish(QWidget* screen, QVariant result) override;
     void replaceAll(QWidget* screen) override;
     void resetToRoot() override;
     int depth() const override;
@@ -28,6 +37,11 @@ public:
 
     // Screens from the bottom of the stack to the top.
     std::vector<QWidget*> screens() const;
+    // Whether the back action may remove `screen`: on top, not the last one, dismissible.
+    bool canGoBack(const QWidget* screen) const;
+
+    // The stack that shows `widget` (or one of its ancestors) as a screen, and that screen.
+    static NavigationStack* of(const QWidget* widget, QWidget** screen = nullptr);
 
 signals:
     void topChanged(QWidget* screen);
@@ -36,10 +50,19 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void showScreen(QWidget* screen);
-    void discard(QWidget* screen);
+    struct Entry {
+        QWidget* screen = nullptr;  // compared only: the widget may be gone
+        QPointer<QWidget> alive;
+        PushOptions options;
+        std::shared_ptr<PendingAnswer> answer = PendingAnswer::create();
+    };
+
+    Entry& add(QWidget* screen, PushOptions options);
+    void showTop();
+    void discard(Entry entry);
+    void screenDestroyed(QObject* screen);
 
     ScreenFactory rootFactory_;
     QStackedLayout* layout_;
-    std::vector<QPointer<QWidget>> stack_;
+    std::vector<Entry> stack_;
 };

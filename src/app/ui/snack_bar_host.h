@@ -1,36 +1,24 @@
 #pragma once
-// The MessageHost of the window: one bar floating at the bottom of the widget it covers.
+// The MessageHost of the window: each message goes on the bar of the screen it belongs to.
 
 #include "ui/message_host.h"
 
-#include <QTimer>
-#include <QWidget>
+#include <functional>
 
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
+class SnackBar;
 
-class SnackBarHost : public QWidget, public MessageHost {
-    Q_OBJECT
+class SnackBarHost final : public MessageHost {
 public:
-    // Covers `area`, following its size; shown only while a message is.
-    explicit SnackBarHost(QWidget* area);
+    // `currentScreen` gives the owner of a message shown without one (the screen on top).
+    explicit SnackBarHost(std::function<QWidget*()> currentScreen) : currentScreen_(std::move(currentScreen)) {}
 
     void showSnackBar(const SnackBarRequest& request) override;
     void hideSnackBar() override;
 
+    // The text on the current screen's bar; empty when none shows.
     QString currentText() const;
-    bool isShowingMessage() const { return isVisible(); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    SnackBar* currentBar() const;
 
 private:
-    void placeAtBottom();
-
-    QWidget* area_;
-    QLabel* text_;
-    QPushButton* action_;
-    QTimer hideTimer_;
-    std::function<void()> onAction_;
+    std::function<QWidget*()> currentScreen_;
 };

@@ -1,8 +1,11 @@
 #include "ui/theme.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QStyle>
 
 namespace theme {
 namespace {
@@ -28,8 +31,14 @@ QPushButton { min-height: %1px; padding: 0 20px; border-radius: 8px; border: non
 QPushButton:hover { background: %3; }
 QPushButton:disabled { background: #3A4A5E; color: #8A99AA; }
 QPushButton[flat="true"] { background: transparent; color: %3; }
+QPushButton[destructive="true"] { background: %5; }
+QPushButton[pinKey="true"] { padding: 0; border-radius: 32px; background: rgba(255,255,255,0.10); font-size: 24px; }
+QPushButton[pinKey="true"]:hover { background: rgba(255,255,255,0.18); }
+QPushButton[pinKey="true"]:pressed { background: %3; }
+QPushButton[keyboardFocus="true"] { border: 2px solid %4; }
 QToolButton { min-width: %1px; min-height: %1px; border: none; border-radius: 24px; background: transparent; }
 QToolButton:hover { background: rgba(255,255,255,0.10); }
+QToolButton[keyboardFocus="true"] { border: 2px solid %4; }
 QToolButton:disabled { color: rgba(255,255,255,0.35); }
 QLineEdit { min-height: %1px; padding: 0 12px; border-radius: 8px; border: 1px solid #3A5A80;
             background: #0F3056; color: white; selection-background-color: %3; }
@@ -40,13 +49,44 @@ QScrollBar::handle:vertical { background: rgba(255,255,255,0.25); border-radius:
 QScrollBar::add-line, QScrollBar::sub-line { height: 0; }
 )")
         .arg(kTouchTarget)
-        .arg(blue.name(), sky.name());
+        .arg(blue.name(), sky.name(), focusRing.name(), danger.name());
 }
+
+// Buttons show a ring while the keyboard (Tab, a dialog opening) gave them the focus, not after a
+// click or a tap.
+class FocusRing : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+            return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button)
+            return false;
+        const auto* focus = static_cast<QFocusEvent*>(event);
+        const bool ring = event->type() == QEvent::FocusIn && focus->reason() != Qt::MouseFocusReason;
+        if (button->property("keyboardFocus").toBool() != ring) {
+            button->setProperty("keyboardFocus", ring);
+            button->style()->unpolish(button);
+            button->style()->polish(button);
+            button->update();
+        }
+        return false;
+    }
+};
 
 } // namespace
 
 void apply(QApplication& application)
 {
+    if (!application.findChild<QObject*>(QStringLiteral("focusRing"), Qt::FindDirectChildrenOnly)) {
+        auto* ring = new FocusRing(&application);
+        ring->setObjectName(QStringLiteral("focusRing"));
+        application.installEventFilter(ring);
+    }
     loadBundledFonts();
     QPalette palette;
     palette.setColor(QPalette::Window, navyDeep);

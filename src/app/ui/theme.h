@@ -21,11 +21,22 @@ inline const QColor success{0x2E, 0x7D, 0x32};
 inline const QColor warning{0xEF, 0x6C, 0x00};
 inline const QColor danger{0xC6, 0x28, 0x28};
 inline const QColor snackBar{0x32, 0x32, 0x32};
+inline const QColor scrim{0, 0, 0, 138};            // behind dialogs, sheets and the drawer
+inline const QColor focusRing{0xFF, 0xD5, 0x4F};   // keyboard focus on buttons
+inline const QColor online{0x43, 0xA0, 0x47};
+inline const QColor offline{0xE5, 0x39, 0x35};
+inline const QColor orange{0xFF, 0x98, 0x00};       // quantity badges, current table
+inline const QColor stockLow{0xFF, 0xB5, 0x47};     // stock below 1
+inline const QColor stockOk{0x70, 0xE9, 0x9B};
+inline const QColor tileSurface{0x10, 0x35, 0x60};
+inline const QColor pictureBackground{0xEC, 0xEF, 0xF3};
+inline const QColor placeholder{0x1C, 0x2E, 0x45};
 
 constexpr int kTouchTarget = 48;   // minimum height and width of anything tapped
 constexpr int kAppBarHeight = 56;
 constexpr int kRadius = 12;
 constexpr int kSpacing = 16;
+constexpr int kSheetMaxWidth = 640; // a bottom sheet on a wide window stays readable
 
 // Fonts and the application-wide style; call once after the QApplication exists.
 void apply(QApplication& application);

@@ -1,12 +1,11 @@
 #include "ui/window_dialog_host.h"
 
+#include "platform/console.h"
 #include "ui/modal_overlay.h"
 #include "ui/theme.h"
 
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,7 +15,8 @@ struct DialogButton {
     QString label;
     QVariant result;
     QString objectName;
-    QColor color;
+    bool isDefault = false;
+    bool destructive = false;
 };
 
 QWidget* dialogCard(const QString& title, const QString& message, const std::vector<DialogButton>& buttons)
@@ -31,14 +31,15 @@ QWidget* dialogCard(const QString& title, const QString& message, const std::vec
     titleLabel->setFont(theme::font(20, QFont::Medium));
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setWordWrap(true);
-    titleLabel->setVisible(!title.isEmpty());
     layout->addWidget(titleLabel);
+    // Only once it has a parent: a parentless widget made visible is a window of its own.
+    titleLabel->setVisible(!title.isEmpty());
 
     auto* messageLabel = new QLabel(message);
     messageLabel->setObjectName(QStringLiteral("dialogMessage"));
     messageLabel->setTextFormat(Qt::PlainText);
     messageLabel->setWordWrap(true);
-    messageLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme::textSecondary.name()));
+    messageLabel->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(messageLabel);
 
     auto* row = new QHBoxLayout;
@@ -47,8 +48,11 @@ QWidget* dialogCard(const QString& title, const QString& message, const std::vec
         auto* button = new QPushButton(spec.label);
         button->setObjectName(spec.objectName);
         button->setCursor(Qt::PointingHandCursor);
-        if (spec.color.isValid())
-            button->setStyleSheet(QStringLiteral("background: %1;").arg(spec.color.name()));
+        button->setDefault(spec.isDefault);
+        if (!spec.isDefault)
+            button->setProperty("flat", true);
+        if (spec.destructive)
+            button->setProperty("destructive", true);
         QObject::connect(button, &QPushButton::clicked, button,
                          [button, result = spec.result] { ModalOverlay::closeWith(button, result); });
         row->addWidget(button);
@@ -57,34 +61,70 @@ QWidget* dialogCard(const QString& title, const QString& message, const std::vec
     return card;
 }
 
-QCoro::Task<QVariant> answerOf(ModalOverlay* overlay)
+SheetOptions cardOptions(const OverlayOptions& options)
 {
-    const QVariant result = co_await qCoro(overlay, &ModalOverlay::finished);
-    co_return result;
+    SheetOptions sheet;
+    sheet.dismissible = options.dismissible;
+    sheet.owner = options.owner;
+    return sheet;
+}
+
+QCoro::Task<QVariant> answerOf(std::shared_ptr<PendingAnswer> answer)
+{
+    co_return co_await *answer;
 }
 
 } // namespace
 
+QWidget* WindowDialogHost::ownerFor(QWidget* requested) const
+{
+    return requested ? requested : currentScreen_();
+}
+
 QCoro::Task<bool> WindowDialogHost::confirm(ConfirmRequest request)
 {
+    OverlayOptions options;
+    options.owner = request.owner;
     QWidget* card = dialogCard(request.title, request.message,
-                               {{request.cancelLabel, false, QStringLiteral("dialogCancel"), QColor(0x3A, 0x4A, 0x5E)},
-                                {request.confirmLabel, true, QStringLiteral("dialogConfirm"),
-                                 request.destructive ? theme::danger : theme::blue}});
-    auto* overlay = new ModalOverlay(area_, card, ModalOverlay::Placement::CenteredCard);
-    const QVariant answer = co_await answerOf(overlay);
+                               {{request.cancelLabel, false, QStringLiteral("dialogCancel")},
+                                {request.confirmLabel, true, QStringLiteral("dialogConfirm"), true, request.destructive}});
+    const QVariant answer = co_await showDialog(card, options);
     co_return answer.toBool();
 }
 
 QCoro::Task<void> WindowDialogHost::inform(QString title, QString message, QString closeLabel)
 {
-    QWidget* card = dialogCard(title, message, {{closeLabel, true, QStringLiteral("dialogClose"), theme::blue}});
-    auto* overlay = new ModalOverlay(area_, card, ModalOverlay::Placement::CenteredCard);
-    co_await answerOf(overlay);
+    QWidget* card = dialogCard(title, message, {{closeLabel, true, QStringLiteral("dialogClose"), true}});
+    co_await showDialog(card, OverlayOptions{});
 }
 
-QCoro::Task<QVariant> WindowDialogHost::showBottomSheet(QWidget* content, double maxHeightFraction)
+QCoro::Task<QVariant> WindowDialogHost::showDialog(QWidget* content, OverlayOptions options)
 {
-    auto* overlay = new ModalOverlay(area_, content, ModalOverlay::Placement::BottomSheet, maxHeightFraction);
-    co_return co_await answerOf(overlay);
+    QWidget* owner = ownerFor(options.owner);
+    if (!owner) {
+        console::line(QStringLiteral("⚠️ Dialogue sans écran pour l'afficher"));
+        if (!content->parentWidget())
+            content->deleteLater();
+        co_return QVariant();
+    }
+    auto* overlay = new ModalOverlay(owner, content, ModalOverlay::Placement::CenteredCard, cardOptions(options));
+    co_return co_await answerOf(overlay->answer());
+}
+
+QCoro::Task<QVariant> WindowDialogHost::showBottomSheet(QWidget* content, SheetOptions options)
+{
+    QWidget* owner = ownerFor(options.owner);
+    if (!owner) {
+        console::line(QStringLiteral("⚠️ Feuille sans écran pour l'afficher"));
+        if (!content->parentWidget())
+            content->deleteLater();
+        co_return QVariant();
+    }
+    auto* overlay = new ModalOverlay(owner, content, ModalOverlay::Placement::BottomSheet, options);
+    co_return co_await answerOf(overlay->answer());
+}
+
+bool WindowDialogHost::close(QWidget* content, QVariant result)
+{
+    return ModalOverlay::closeWith(content, result);
 }

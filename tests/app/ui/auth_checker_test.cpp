@@ -64,7 +64,8 @@ TEST(AuthCheckerTest, RoutesOnTheTwoSessionKeys)
             EXPECT_EQ(DBHelper::instance().currentUserId(), 77);
         }
 
-        app.navigation().pop();
+        QTest::keyClick(&app.navigation(), Qt::Key_Escape);
+        EXPECT_FALSE(app.navigation().pop(screen));
         EXPECT_EQ(app.navigation().top(), screen) << "the back action cannot return to the gate";
     }
 }
