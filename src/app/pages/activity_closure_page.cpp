@@ -51,7 +51,7 @@ QPushButton* button(const QString& label, const QString& objectName, bool primar
     auto* pushButton = new QPushButton(label);
     pushButton->setObjectName(objectName);
     pushButton->setMinimumHeight(theme::kTouchTarget);
-    pushButton->setProperty("primary", primary);
+    pushButton->setFlat(!primary);
     pushButton->setCursor(Qt::PointingHandCursor);
     return pushButton;
 }

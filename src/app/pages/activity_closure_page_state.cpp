@@ -43,22 +43,15 @@ bool sessionIsStill(qint64 userId)
            && DBHelper::instance().currentUserId() == userId;
 }
 
-// What the report needs, taken from the screen before any wait.
-struct ReportJob {
-    QString text;
-    QString logoPath;
-    int logoWidth = 0;
-};
-
 // Prints a composed report; touches no screen, so it finishes even if the screen is gone meanwhile.
-QCoro::Task<void> printReport(ReportJob job)
+QCoro::Task<void> printReport(ActivityClosurePageState::ReportJob job)
 {
     std::optional<QByteArray> logo;
     if (!job.logoPath.isEmpty()) {
         // Decoding a picture can take a while: on the thread pool, not on the window's thread.
-        logo = co_await QtConcurrent::run([path = job.logoPath, width = job.logoWidth] {
-            return generateLogoBytes(path, width);
-        });
+        // Named, not a temporary of the awaited expression: GCC 12 destroys a lambda's captures there twice.
+        QFuture<QByteArray> decoding = QtConcurrent::run(generateLogoBytes, job.logoPath, job.logoWidth);
+        logo = co_await decoding;
     }
     co_await PrinterService::printDailyReport(std::move(logo), std::move(job.text));
 }
@@ -426,37 +419,54 @@ QCoro::Task<void> ActivityClosurePageState::closeAfterRecap()
 
 // --- The activity report -------------------------------------------------------------------------
 
+std::optional<ActivityClosurePageState::ReportJob> ActivityClosurePageState::composeReportJob() const
+{
+    if (!PrinterService::isPrinterConfigured())
+        return std::nullopt;
+    const PreferencesStore& preferences = platform::preferences();
+    activity_report::Inputs inputs;
+    inputs.companyName = preferences.getString(QStringLiteral("company_name"));
+    inputs.companyAddress = preferences.getString(QStringLiteral("company_address"));
+    inputs.phone = preferences.getString(QStringLiteral("phone"));
+    inputs.products = DBHelper::instance().getActivityProductQuantities(activityId_, userId_);
+    inputs.dateDebut = activity_[QStringLiteral("date_debut")].text();
+    inputs.closedAt = platform::clock().now();
+    inputs.currencyLabel = currency();
+    inputs.figures = figures_;
+    inputs.summaries = summaries_;
+    ReportJob job;
+    job.text = activity_report::compose(inputs);
+    const QString logoPath = preferences.getString(QStringLiteral("company_logo")).value_or(QString());
+    if (!logoPath.isEmpty()) {
+        job.logoPath = logoPath;
+        job.logoWidth = PrinterService::getLogoWidthPx();
+    }
+    return job;
+}
+
+// Composed from what the screen holds before the first wait; printed after.
 QCoro::Task<bool> ActivityClosurePageState::printActivityReport()
 {
-    ReportJob job;
+    std::optional<ReportJob> job;
+    QString failure;
     try {
-        const PreferencesStore& preferences = platform::preferences();
-        activity_report::Inputs inputs;
-        inputs.companyName = preferences.getString(QStringLiteral("company_name"));
-        inputs.companyAddress = preferences.getString(QStringLiteral("company_address"));
-        inputs.phone = preferences.getString(QStringLiteral("phone"));
-        const std::optional<QString> logoPath = preferences.getString(QStringLiteral("company_logo"));
-        if (!PrinterService::isPrinterConfigured())
-            co_return false;
-        inputs.products = DBHelper::instance().getActivityProductQuantities(activityId_, userId_);
-        inputs.dateDebut = activity_[QStringLiteral("date_debut")].text();
-        inputs.closedAt = platform::clock().now();
-        inputs.currencyLabel = currency();
-        inputs.figures = figures_;
-        inputs.summaries = summaries_;
-        job.text = activity_report::compose(inputs);
-        if (logoPath && !logoPath->isEmpty()) {
-            job.logoPath = *logoPath;
-            job.logoWidth = PrinterService::getLogoWidthPx();
-        }
+        job = composeReportJob();
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("Erreur impression rapport activité : ") + errorText(error));
+        failure = errorText(error);
+    }
+    if (!failure.isEmpty()) {
+        console::line(QStringLiteral("Erreur impression rapport activité : ") + failure);
         co_return false;
     }
+    if (!job)
+        co_return false;
     try {
-        co_await printReport(std::move(job));
+        co_await printReport(std::move(*job));
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("Erreur impression rapport activité : ") + errorText(error));
+        failure = errorText(error);
+    }
+    if (!failure.isEmpty()) {
+        console::line(QStringLiteral("Erreur impression rapport activité : ") + failure);
         co_return false;
     }
     co_return true;

@@ -108,6 +108,13 @@ public:
     // Never raises: a failure is a console line and false.
     QCoro::Task<bool> printActivityReport();
 
+    // What the report needs, taken from the screen before any wait.
+    struct ReportJob {
+        QString text;
+        QString logoPath;
+        int logoWidth = 0;
+    };
+
 signals:
     void changed();
     // The closure takes the keyboard focus away from the fields before checking them.
@@ -117,6 +124,8 @@ signals:
 
 private:
     void showMessage(const QString& text) const;
+    // Nothing when no printer is chosen; raises when the store cannot be read.
+    std::optional<ReportJob> composeReportJob() const;
     std::optional<qint64> activeCashierId() const;
     std::optional<QString> refusalBeforeRecap() const;
     QCoro::Task<void> closeAfterRecap();

@@ -116,10 +116,10 @@ QWidget* createClosureRecapView(const ClosureRecap& recap)
     auto* again = new QPushButton(QStringLiteral("Vérifier encore"));
     again->setObjectName(QStringLiteral("recapCheckAgainButton"));
     again->setMinimumHeight(theme::kTouchTarget);
+    again->setFlat(true);
     QObject::connect(again, &QPushButton::clicked, view, [view] { ui::dialogs().close(view, false); });
     auto* confirm = new QPushButton(QStringLiteral("Clôturer l’activité"));
     confirm->setObjectName(QStringLiteral("recapConfirmButton"));
-    confirm->setProperty("primary", true);
     confirm->setMinimumHeight(theme::kTouchTarget);
     QObject::connect(confirm, &QPushButton::clicked, view, [view] { ui::dialogs().close(view, true); });
     buttons->addWidget(again);

@@ -10,7 +10,9 @@
 #include "support/test_ui.h"
 
 #include <QImage>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QUuid>
 
 namespace {
 
