@@ -248,6 +248,9 @@ QWidget* ActivityClosurePage::buildPaymentPanel()
         grid->addWidget(text(label, 15, weight), index, 0);
         *count = text(QString(), 15, weight, name + QStringLiteral("Count"));
         *amount = text(QString(), 15, weight, name + QStringLiteral("Amount"));
+        // Figures stay on one line: the label column gives way instead.
+        (*count)->setWordWrap(false);
+        (*amount)->setWordWrap(false);
         (*count)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         (*amount)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(*count, index, 1);
