@@ -47,3 +47,31 @@ struct ActivityCashierSummary {
     std::optional<QString> justification;
     QString statutCaisse = statut_caisse::nonControle;
 };
+
+// The whole activity as the closure screen shows it: its completed sales, by payment mode, and the
+// articles they sold. The payment rows use the closure's own spellings, untrimmed, so a mode such as
+// "electronic" or "mobile-money" counts in neither row.
+struct ActivityFigures {
+    qint64 nombreVentes = 0;
+    double chiffreAffaires = 0;
+    qint64 nombreEspeces = 0;
+    double totalEspeces = 0;
+    qint64 nombreCarte = 0;
+    double totalCarte = 0;
+    qint64 articlesVendus = 0;
+};
+
+// A product sold in an activity and the quantity sold, as summed by the store (a number or, from an
+// odd row, a text or null).
+struct ActivityProductQuantity {
+    QString nom;
+    SqlValue quantite;
+};
+
+// A closed activity on the history screen: the row, the turnover of all its sales (cancelled ones
+// included) and its count records, oldest count first.
+struct ClosedActivity {
+    SqlRow activite;
+    double chiffreAffaires = 0;
+    SqlRows clotures;
+};

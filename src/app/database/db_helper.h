@@ -9,6 +9,8 @@
 //   db_helper_catalogue.cpp   products, cashiers, currency and activity settings
 //   db_helper_sales.cpp       sales, their lines and their upload state
 //   db_helper_activities.cpp  activities (shifts) and the cashiers' counts
+//   db_helper_activity_closure.cpp  closing an activity
+//   db_helper_activity_views.cpp    what the closure screen, its report and the history read
 
 #include "database/activity_records.h"
 #include "database/sqlite_database.h"
@@ -145,6 +147,18 @@ public:
                                                                     qint64 userId);
     // Closes an open activity once every cashier who sold has counted; freezes its totals.
     void closeActivity(const QString& activityId);
+
+    // --- What the activity screens read (db_helper_activity_views.cpp) ---------------------------
+
+    // The merchant's activity `activityId` in any state, or none.
+    std::optional<SqlRow> getActivity(const QString& activityId, qint64 userId);
+    // The activity's completed sales by payment mode, and the articles they sold.
+    ActivityFigures getActivityFigures(const QString& activityId, qint64 userId);
+    // Quantity sold of each product name over the activity's completed sales, largest first.
+    std::vector<ActivityProductQuantity> getActivityProductQuantities(const QString& activityId, qint64 userId);
+    // The merchant's closed activities, newest closed first (by end, then start), each with the
+    // turnover of all its sales and its count records. No limit: a merchant looks back as far as needed.
+    std::vector<ClosedActivity> getClosedActivities(qint64 userId);
 
 private:
     DBHelper() = default;

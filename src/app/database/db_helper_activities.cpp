@@ -4,6 +4,7 @@
 #include "database/db_helper.h"
 
 #include "database/sales_sql.h"
+#include "models/count_difference.h"
 #include "platform/platform.h"
 
 #include <cmath>
@@ -121,11 +122,11 @@ void applyCount(ActivityCashierSummary& summary, const SqlRow& record)
     summary.justification = record[QStringLiteral("justification")].text();
     if (!summary.especesComptees)
         return;
-    const double difference = *summary.especesComptees - summary.totalVentes;
+    const double difference = count_difference::of(*summary.especesComptees, summary.totalVentes);
     summary.ecartEspeces = difference;
-    if (difference < -0.009)
+    if (count_difference::isShortfall(difference))
         summary.statutCaisse = statut_caisse::manquant;
-    else if (difference > 0.009)
+    else if (count_difference::isSurplus(difference))
         summary.statutCaisse = statut_caisse::surplus;
     else
         summary.statutCaisse = statut_caisse::correct;
@@ -168,9 +169,9 @@ void DBHelper::recordCashierActivityCount(const QString& activityId, std::option
 
         const CashierFigures figures = cashierFigures(db, activityId, userId, caissierId, caissierNom);
         const double reference = figures.totalVentes;
-        const double difference = countedAmount - reference;
+        const double difference = count_difference::of(countedAmount, reference);
         const QString explanation = justification.value_or(QString()).trimmed();
-        if (std::abs(difference) >= 0.01 && explanation.isEmpty())
+        if (count_difference::needsJustification(difference) && explanation.isEmpty())
             throw InvalidArgument(QStringLiteral("Une justification est obligatoire en cas de manque ou de surplus."));
 
         const SqlValue storedJustification = explanation.isEmpty() ? SqlValue() : SqlValue(explanation);

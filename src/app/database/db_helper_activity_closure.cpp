@@ -32,10 +32,11 @@ void refuseUncountedCashiers(SqliteDatabase& db, const QString& activityId, cons
 }
 
 // "Awa: MANQUANT (-1500.00) ; Ben: SURPLUS (+250.00)", in count order; empty when every count matched.
+// Differences are judged rounded to a billionth, as when they were saved (models/count_difference.h).
 QString justificationDigest(SqliteDatabase& db, const QString& activityId, const SqlValue& userId)
 {
     const SqlRows offCounts = db.query(QStringLiteral("SELECT caissier_nom, ecart_especes FROM activite_caissier_clotures "
-                                                      "WHERE activity_id = ? AND user_id = ? AND ABS(ecart_especes) >= 0.01 "
+                                                      "WHERE activity_id = ? AND user_id = ? AND ABS(ROUND(ecart_especes, 9)) >= 0.01 "
                                                       "ORDER BY date_cloture ASC"),
                                        {activityId, userId});
     QStringList parts;

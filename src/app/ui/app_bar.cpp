@@ -6,6 +6,7 @@
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QToolButton>
 
@@ -26,7 +27,8 @@ QToolButton* iconButton(const QString& objectName, const QString& iconName, cons
 
 AppBar::AppBar(const QString& title, QWidget* parent)
     : QWidget(parent), back_(iconButton(QStringLiteral("backButton"), QStringLiteral("arrow_back"), QStringLiteral("Retour"))),
-      title_(new ElidedLabel(title)), layout_(new QHBoxLayout(this)), trailing_(new QHBoxLayout), actions_(new QHBoxLayout)
+      title_(new ElidedLabel(title)), titles_(new QVBoxLayout), layout_(new QHBoxLayout(this)), trailing_(new QHBoxLayout),
+      actions_(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("appBar"));
     setFixedHeight(theme::kAppBarHeight);
@@ -40,7 +42,12 @@ AppBar::AppBar(const QString& title, QWidget* parent)
     layout_->setSpacing(4);
     layout_->addWidget(back_);
     layout_->addSpacing(8);
-    layout_->addWidget(title_, 1);
+    titles_->setContentsMargins(0, 0, 0, 0);
+    titles_->setSpacing(0);
+    titles_->addStretch();
+    titles_->addWidget(title_);
+    titles_->addStretch();
+    layout_->addLayout(titles_, 1);
     layout_->addLayout(trailing_);
     layout_->addLayout(actions_);
 
@@ -69,6 +76,18 @@ QToolButton* AppBar::menuButton()
 void AppBar::setTitle(const QString& title) { title_->setFullText(title); }
 
 QString AppBar::title() const { return title_->fullText(); }
+
+void AppBar::setSubtitle(const QString& subtitle)
+{
+    if (!subtitle_) {
+        subtitle_ = new ElidedLabel;
+        subtitle_->setObjectName(QStringLiteral("appBarSubtitle"));
+        subtitle_->setFont(theme::font(13));
+        titles_->insertWidget(2, subtitle_);
+    }
+    subtitle_->setFullText(subtitle);
+    subtitle_->setVisible(!subtitle.isEmpty());
+}
 
 void AppBar::goBack()
 {

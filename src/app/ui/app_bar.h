@@ -11,6 +11,7 @@
 
 class ElidedLabel;
 class QHBoxLayout;
+class QVBoxLayout;
 class QToolButton;
 
 class AppBar : public QWidget {
@@ -26,6 +27,8 @@ public:
     QToolButton* menuButton();
     void setTitle(const QString& title);
     QString title() const;
+    // A smaller second line under the title (none when empty).
+    void setSubtitle(const QString& subtitle);
 
 signals:
     void backRequested();
@@ -40,6 +43,8 @@ private:
     QToolButton* back_;
     QToolButton* menu_ = nullptr;
     ElidedLabel* title_;
+    ElidedLabel* subtitle_ = nullptr;
+    QVBoxLayout* titles_;
     QHBoxLayout* layout_;
     QHBoxLayout* trailing_;
     QHBoxLayout* actions_;

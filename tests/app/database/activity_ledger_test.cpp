@@ -172,6 +172,30 @@ TEST_F(ActivityLedgerTest, DifferenceOfOneCentimeOrMoreNeedsAJustification)
     }
 }
 
+// Amounts are binary doubles: 100.09 − 100.1 is −0.00999… and 99.991 − 100 is −0.00900…03. The
+// thresholds must see the decimal difference, on saving, in the summary status and in the digest.
+TEST_F(ActivityLedgerTest, CentimeThresholdsJudgeTheDecimalDifference)
+{
+    sell({.caissierId = 1, .caissierNom = QStringLiteral("Awa"), .total = 100.1});
+    sell({.caissierId = 2, .caissierNom = QStringLiteral("Ben"), .total = 100});
+    sell({.caissierId = 3, .caissierNom = QStringLiteral("Chloé"), .total = 100});
+
+    expectRefusal([&] { count(1, QStringLiteral("Awa"), 100.09); }, kJustificationNeeded);
+    count(1, QStringLiteral("Awa"), 100.09, QStringLiteral("Un centime"));
+    count(2, QStringLiteral("Ben"), 99.991);
+    count(3, QStringLiteral("Chloé"), 100.009);
+
+    EXPECT_EQ((*store.getCashierActivityClosure(kActivity, 1, kUser))[QStringLiteral("ecart_especes")], SqlValue(-0.01));
+    const std::vector<ActivityCashierSummary> summaries = store.getActivityCashierSummaries(kActivity, kUser);
+    EXPECT_EQ(summaryOf(summaries, 1).statutCaisse, statut_caisse::manquant);
+    EXPECT_EQ(summaryOf(summaries, 1).ecartEspeces, -0.01);
+    EXPECT_EQ(summaryOf(summaries, 2).statutCaisse, statut_caisse::correct);
+    EXPECT_EQ(summaryOf(summaries, 3).statutCaisse, statut_caisse::correct);
+
+    store.closeActivity(kActivity);
+    EXPECT_EQ(activity()[QStringLiteral("justification")], SqlValue("Awa: MANQUANT (-0.01)"));
+}
+
 TEST_F(ActivityLedgerTest, CountRecordsTheCashiersCurrentFigures)
 {
     platform.clock().set(QDateTime(QDate(2025, 3, 5), QTime(19, 0)));
@@ -328,7 +352,7 @@ TEST_F(ActivityLedgerTest, CountStatusComparesTheCountWithTheCurrentTurnover)
         EXPECT_EQ(summary.statutCaisse, c.status) << "cashier " << c.cashier;
         EXPECT_EQ(summary.especesComptees, c.counted);
         if (c.counted)
-            EXPECT_DOUBLE_EQ(*summary.ecartEspeces, *c.counted - 100);
+            EXPECT_NEAR(*summary.ecartEspeces, *c.counted - 100, 1e-9); // the decimal difference
         else
             EXPECT_FALSE(summary.ecartEspeces.has_value());
     }
