@@ -1,6 +1,8 @@
 #include "main.h"
 
 #include "database/sqlite_access.h"
+#include "pages/caissiers/select_caissier_page.h"
+#include "pages/settings/printer_settings_page.h"
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "platform/platform.h"
@@ -34,6 +36,8 @@ MyApp::MyApp(QWidget* parent)
     snackBars_ = std::make_unique<SnackBarHost>(currentScreen);
     dialogs_ = std::make_unique<WindowDialogHost>(currentScreen);
     ui::install({navigation_, snackBars_.get(), dialogs_.get()});
+    // "Changer de caissier" in the settings opens the cashier picker, which the cashier may close.
+    PrinterSettingsPage::setCashierPickerFactory([] { return new SelectCaissierPage(true); });
 
     navigation_->push(new AuthChecker);
 }

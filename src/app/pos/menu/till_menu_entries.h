@@ -2,8 +2,7 @@
 // The entries of the till's menu, top to bottom:
 //   "Ventes du jour"; "Historique des activités" (teal) and "Clôturer l’activité" (orange), both only
 //   in manual activity mode; "Rapport situation"; "Paramètres"; the "Mode commande" switch; "À propos".
-// A screen joins the menu with one line in tillMenuEntries, in its place, once it exists; until then
-// its entry is absent (never an entry that opens nothing). "Déconnexion" is the drawer's own.
+// "Déconnexion" is the drawer's own.
 
 #include "pos/menu/till_drawer.h"
 
