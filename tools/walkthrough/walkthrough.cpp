@@ -110,11 +110,14 @@ void Walkthrough::chooseCashier()
     QTest::mouseClick(tile, Qt::LeftButton);
     waitFor([&] { return showsText(window_, QStringLiteral("Code de ") + options_.cashierName); }, kScreenTimeoutMs,
             QStringLiteral("pavé du code"));
-    // The pad takes the digits from the keyboard.
-    QWidget* pad = QApplication::focusWidget() ? QApplication::focusWidget() : window_;
+    // The pad takes the digits from the keyboard. They go to the pad itself: without a window manager
+    // (offscreen, Xvfb) the window is not always the active one, so there is no focus to follow.
+    QWidget* pad = visibleNamed(window_, QStringLiteral("pinPadDialog"));
+    if (!pad)
+        throw StepFailure(QStringLiteral("pavé du code absent"));
     QTest::keyClicks(pad, options_.cashierCode.left(2));
     screenshot(QStringLiteral("code"));
-    QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : window_, options_.cashierCode.mid(2));
+    QTest::keyClicks(pad, options_.cashierCode.mid(2));
     waitFor([&] { return !visibleButtonWithText(window_, options_.cashierName); }, kScreenTimeoutMs,
             QStringLiteral("fermeture du choix du caissier après le code"));
 }
