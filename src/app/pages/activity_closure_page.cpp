@@ -6,6 +6,7 @@
 #include "ui/guarded_call.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 #include "ui/ui_services.h"
 
@@ -19,7 +20,6 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace activity_widgets;
@@ -94,7 +94,7 @@ ActivityClosurePage::ActivityClosurePage(qint64 userId, QString activityId, QStr
     loadErrorText_ = text(QString(), 16, QFont::Normal, QStringLiteral("loadErrorText"));
     loadErrorText_->setAlignment(Qt::AlignCenter);
     auto* retry = button(QStringLiteral("Réessayer"), QStringLiteral("retryButton"), true);
-    connect(retry, &QPushButton::clicked, this, [this] {
+    ui::connectSafely(retry, &QPushButton::clicked, this, QStringLiteral("Clôture : Réessayer"), [this] {
         runGuarded(QStringLiteral("Clôture : Réessayer"), [this] { state_->loadData(); });
     });
     errorLayout->addWidget(errorIcon);
@@ -130,7 +130,7 @@ ActivityClosurePage::ActivityClosurePage(qint64 userId, QString activityId, QStr
     applyWidth();
     render();
     // Loaded once the screen is up, so its first frame is the spinner rather than nothing.
-    QTimer::singleShot(0, state_, [state = state_] {
+    ui::callSafelyLater(state_, QStringLiteral("Clôture : chargement"), [state = state_] {
         runGuarded(QStringLiteral("Clôture : chargement"), [state] { state->loadData(); });
     });
 }
@@ -298,7 +298,8 @@ QWidget* ActivityClosurePage::buildCountingPanel()
     amountRow->addWidget(amountField_, 1);
     amountRow->addWidget(suffix);
     layout->addLayout(amountRow);
-    connect(amountField_, &QLineEdit::textEdited, state_, &ActivityClosurePageState::setAmountText);
+    ui::connectSafely(amountField_, &QLineEdit::textEdited, state_, QStringLiteral("Clôture : montant compté"),
+                      [state = state_](const QString& text) { state->setAmountText(text); });
     connect(state_, &ActivityClosurePageState::changed, suffix, [this, suffix] { suffix->setText(state_->currency()); });
 
     QVBoxLayout* resultLayout = nullptr;
@@ -319,11 +320,11 @@ QWidget* ActivityClosurePage::buildCountingPanel()
     justificationField_->setMinimumHeight(lineHeight * 3 + 16);
     justificationField_->setMaximumHeight(lineHeight * 5 + 16);
     layout->addWidget(justificationField_);
-    connect(justificationField_, &QPlainTextEdit::textChanged, this,
-            [this] { state_->setJustificationText(justificationField_->toPlainText()); });
+    ui::connectSafely(justificationField_, &QPlainTextEdit::textChanged, this, QStringLiteral("Clôture : justification"),
+                      [this] { state_->setJustificationText(justificationField_->toPlainText()); });
 
     saveButton_ = button(QStringLiteral("Enregistrer le bilan de ce caissier"), QStringLiteral("saveCountButton"), true);
-    connect(saveButton_, &QPushButton::clicked, this, [this] {
+    ui::connectSafely(saveButton_, &QPushButton::clicked, this, QStringLiteral("Clôture : enregistrement du bilan"), [this] {
         if (const std::optional<QString> failure =
                 runGuarded(QStringLiteral("Clôture : enregistrement du bilan"), [this] { state_->saveCashierCount(); }))
             ui::messages().showMessage(*failure);
@@ -352,7 +353,8 @@ QWidget* ActivityClosurePage::buildConfirmation()
     lastCashierBox_->setObjectName(QStringLiteral("lastCashierBox"));
     lastCashierBox_->setFont(theme::font(15, QFont::DemiBold));
     lastCashierBox_->setMinimumHeight(theme::kTouchTarget);
-    connect(lastCashierBox_, &QCheckBox::toggled, state_, &ActivityClosurePageState::setLastCashier);
+    ui::connectSafely(lastCashierBox_, &QCheckBox::toggled, state_, QStringLiteral("Clôture : dernier caissier"),
+                      [state = state_](bool checked) { state->setLastCashier(checked); });
     layout->addWidget(lastCashierBox_);
     layout->addWidget(note(QStringLiteral("Coche cette option seulement après avoir enregistré ton bilan individuel et "
                                           "vérifié les bilans des autres caissiers.")));
@@ -377,14 +379,16 @@ QWidget* ActivityClosurePage::buildButtons()
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     cancelButton_ = button(QStringLiteral("Annuler"), QStringLiteral("cancelButton"), false);
-    connect(cancelButton_, &QPushButton::clicked, this, &ActivityClosurePage::cancel);
+    ui::connectSafely(cancelButton_, &QPushButton::clicked, this, QStringLiteral("Clôture : Annuler"),
+                      [this] { cancel(); });
     closeButton_ = button(QStringLiteral("Clôturer définitivement l’activité"), QStringLiteral("finalCloseButton"), true);
     auto* closeLayout = new QHBoxLayout(closeButton_);
     closeLayout->setContentsMargins(14, 0, 0, 0);
     closeSpinner_ = new ProgressSpinner(Qt::white, 18);
     closeLayout->addWidget(closeSpinner_, 0, Qt::AlignLeft | Qt::AlignVCenter);
     closeLayout->addStretch();
-    connect(closeButton_, &QPushButton::clicked, this, &ActivityClosurePage::startFinalClosure);
+    ui::connectSafely(closeButton_, &QPushButton::clicked, this, QStringLiteral("Clôture définitive"),
+                      [this] { startFinalClosure(); });
     row->addStretch();
     row->addWidget(cancelButton_);
     row->addWidget(closeButton_);

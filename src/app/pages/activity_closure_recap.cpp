@@ -2,6 +2,7 @@
 
 #include "pages/activity_widgets.h"
 #include "ui/icons.h"
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 #include "ui/ui_services.h"
 
@@ -82,7 +83,8 @@ QWidget* createClosureRecapView(const ClosureRecap& recap)
     close->setToolTip(QStringLiteral("Fermer"));
     close->setAutoRaise(true);
     close->setMinimumSize(theme::kTouchTarget, theme::kTouchTarget);
-    QObject::connect(close, &QToolButton::clicked, view, [view] { ui::dialogs().close(view, false); });
+    ui::connectSafely(close, &QToolButton::clicked, view, QStringLiteral("Bilan de clôture : fermer"),
+                      [view] { ui::dialogs().close(view, false); });
     header->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(header);
 
@@ -117,11 +119,13 @@ QWidget* createClosureRecapView(const ClosureRecap& recap)
     again->setObjectName(QStringLiteral("recapCheckAgainButton"));
     again->setMinimumHeight(theme::kTouchTarget);
     again->setFlat(true);
-    QObject::connect(again, &QPushButton::clicked, view, [view] { ui::dialogs().close(view, false); });
+    ui::connectSafely(again, &QPushButton::clicked, view, QStringLiteral("Bilan de clôture : revenir"),
+                      [view] { ui::dialogs().close(view, false); });
     auto* confirm = new QPushButton(QStringLiteral("Clôturer l’activité"));
     confirm->setObjectName(QStringLiteral("recapConfirmButton"));
     confirm->setMinimumHeight(theme::kTouchTarget);
-    QObject::connect(confirm, &QPushButton::clicked, view, [view] { ui::dialogs().close(view, true); });
+    ui::connectSafely(confirm, &QPushButton::clicked, view, QStringLiteral("Bilan de clôture : confirmer"),
+                      [view] { ui::dialogs().close(view, true); });
     buttons->addWidget(again);
     buttons->addWidget(confirm);
     layout->addLayout(buttons);

@@ -1,6 +1,7 @@
 #include "pages/activity_details_sheet.h"
 
 #include "pages/activity_widgets.h"
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 #include "ui/ui_services.h"
 
@@ -88,7 +89,8 @@ QWidget* createActivityDetailsView(const ActivityDetails& details)
     auto* close = new QPushButton(QStringLiteral("Fermer"));
     close->setObjectName(QStringLiteral("detailsCloseButton"));
     close->setMinimumHeight(theme::kTouchTarget);
-    QObject::connect(close, &QPushButton::clicked, view, [view] { ui::dialogs().close(view); });
+    ui::connectSafely(close, &QPushButton::clicked, view, QStringLiteral("Détails de l’activité : fermer"),
+                      [view] { ui::dialogs().close(view); });
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(theme::kSpacing, 0, theme::kSpacing, theme::kSpacing);
     buttons->addWidget(close);

@@ -6,6 +6,7 @@
 #include "ui/guarded_call.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 
 #include <QFrame>
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -110,8 +110,8 @@ ActivityHistoryPage::ActivityHistoryPage(qint64 userId, QString currency, QWidge
     auto* retry = new QPushButton(QStringLiteral("Réessayer"));
     retry->setObjectName(QStringLiteral("retryButton"));
     retry->setMinimumHeight(theme::kTouchTarget);
-    connect(retry, &QPushButton::clicked, this,
-            [this] { runGuarded(QStringLiteral("Historique : Réessayer"), [this] { state_->load(); }); });
+    ui::connectSafely(retry, &QPushButton::clicked, this, QStringLiteral("Historique : Réessayer"),
+                      [this] { runGuarded(QStringLiteral("Historique : Réessayer"), [this] { state_->load(); }); });
 
     auto* listPage = new QWidget;
     list_ = new QVBoxLayout(listPage);
@@ -140,7 +140,7 @@ ActivityHistoryPage::ActivityHistoryPage(qint64 userId, QString currency, QWidge
 
     connect(state_, &ActivityHistoryPageState::changed, this, &ActivityHistoryPage::render);
     render();
-    QTimer::singleShot(0, state_, [state = state_] {
+    ui::callSafelyLater(state_, QStringLiteral("Historique : chargement"), [state = state_] {
         runGuarded(QStringLiteral("Historique : chargement"), [state] { state->load(); });
     });
 }
@@ -226,7 +226,8 @@ void ActivityHistoryPage::fillList()
         toggle->setObjectName(QStringLiteral("historyToggle"));
         toggle->setIcon(icons::icon(expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more")));
         toggle->setMinimumHeight(theme::kTouchTarget);
-        connect(toggle, &QPushButton::clicked, state_, &ActivityHistoryPageState::toggleExpanded);
+        ui::connectSafely(toggle, &QPushButton::clicked, state_, QStringLiteral("Historique : afficher plus"),
+                          [state = state_] { state->toggleExpanded(); });
         list_->addWidget(toggle);
     }
     list_->addStretch();

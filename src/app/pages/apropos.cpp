@@ -4,13 +4,13 @@
 #include "ui/app_bar.h"
 #include "ui/app_logo.h"
 #include "ui/icons.h"
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -83,7 +83,7 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent), state_(new AboutPageSta
     layout->addWidget(scroll, 1);
 
     connect(state_, &AboutPageState::changed, this, [this] { version_->setText(QStringLiteral("Version ") + state_->version()); });
-    QTimer::singleShot(0, state_, &AboutPageState::loadVersion);
+    ui::callSafelyLater(state_, QStringLiteral("À propos : version"), [state = state_] { state->loadVersion(); });
 }
 
 QWidget* AboutPage::header()
@@ -147,8 +147,10 @@ QWidget* AboutPage::shortcuts()
     webSite->setObjectName(QStringLiteral("webSiteButton"));
     for (QPushButton* button : {whatsApp, webSite})
         button->setCursor(Qt::PointingHandCursor);
-    connect(whatsApp, &QPushButton::clicked, state_, &AboutPageState::openWhatsApp);
-    connect(webSite, &QPushButton::clicked, state_, &AboutPageState::openWebSite);
+    ui::connectSafely(whatsApp, &QPushButton::clicked, state_, QStringLiteral("Ouverture de WhatsApp"),
+                      [state = state_] { state->openWhatsApp(); });
+    ui::connectSafely(webSite, &QPushButton::clicked, state_, QStringLiteral("Ouverture du site web"),
+                      [state = state_] { state->openWebSite(); });
     layout->addWidget(whatsApp, 1);
     layout->addWidget(webSite, 1);
     return row;

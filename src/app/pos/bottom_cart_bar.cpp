@@ -3,6 +3,7 @@
 #include "formatters.h"
 #include "pos/pos_home_state.h"
 #include "ui/icons.h"
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 #include "ui/theme_till.h"
 
@@ -55,7 +56,8 @@ BottomCartBar::BottomCartBar(POSHomePageState& state, QWidget* parent)
     auto* open = new QPushButton(QStringLiteral("Voir"));
     open->setObjectName(QStringLiteral("openCartButton"));
     open->setCursor(Qt::PointingHandCursor);
-    connect(open, &QPushButton::clicked, this, &BottomCartBar::openRequested);
+    ui::connectSafely(open, &QPushButton::clicked, this, QStringLiteral("Ouverture du panier"),
+                      [this] { emit openRequested(); });
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);

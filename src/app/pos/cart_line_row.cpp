@@ -2,6 +2,7 @@
 
 #include "formatters.h"
 #include "ui/icons.h"
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 
 #include <QGridLayout>
@@ -49,10 +50,14 @@ CartLineRow::CartLineRow(QWidget* parent)
                                     QStringLiteral("Un de moins"));
     QToolButton* plus = lineButton(QStringLiteral("cartLinePlus"), QStringLiteral("add_circle_outline"),
                                    QStringLiteral("Un de plus"));
-    connect(price, &QToolButton::clicked, this, [this] { emit editPrice(index_); });
-    connect(bin, &QToolButton::clicked, this, [this] { emit remove(index_); });
-    connect(minus, &QToolButton::clicked, this, [this] { emit decrease(index_); });
-    connect(plus, &QToolButton::clicked, this, [this] { emit increase(index_); });
+    ui::connectSafely(price, &QToolButton::clicked, this, QStringLiteral("Panier : prix de la ligne"),
+                      [this] { emit editPrice(index_); });
+    ui::connectSafely(bin, &QToolButton::clicked, this, QStringLiteral("Panier : retrait de la ligne"),
+                      [this] { emit remove(index_); });
+    ui::connectSafely(minus, &QToolButton::clicked, this, QStringLiteral("Panier : un de moins"),
+                      [this] { emit decrease(index_); });
+    ui::connectSafely(plus, &QToolButton::clicked, this, QStringLiteral("Panier : un de plus"),
+                      [this] { emit increase(index_); });
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(10, 6, 6, 6);

@@ -5,6 +5,7 @@
 #include "pos/cart_line_row.h"
 #include "pos/pos_home_state.h"
 #include "ui/icons.h"
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 #include "ui/theme_till.h"
 
@@ -142,11 +143,11 @@ QWidget* CartPanel::buildPaymentInputs()
     boxLayout->addWidget(boxTitle);
     boxLayout->addLayout(radios);
     layout->addWidget(box);
-    connect(cash_, &QRadioButton::toggled, this, [this](bool on) {
+    ui::connectSafely(cash_, &QRadioButton::toggled, this, QStringLiteral("Mode de paiement"), [this](bool on) {
         if (on)
             state_.setPaymentMode(POSHomePageState::kCash);
     });
-    connect(electronic_, &QRadioButton::toggled, this, [this](bool on) {
+    ui::connectSafely(electronic_, &QRadioButton::toggled, this, QStringLiteral("Mode de paiement"), [this](bool on) {
         if (on)
             state_.setPaymentMode(POSHomePageState::kElectronic);
     });
@@ -161,7 +162,7 @@ QWidget* CartPanel::buildPaymentInputs()
     currencyRow->addWidget(currencyLabel, 1);
     currencyRow->addWidget(currency_);
     layout->addLayout(currencyRow);
-    connect(currency_, &QComboBox::activated, this, [this](int index) {
+    ui::connectSafely(currency_, &QComboBox::activated, this, QStringLiteral("Devise du paiement"), [this](int index) {
         state_.setPaymentCurrency(currency_->itemData(index).toString());
         received_->setFocus(); // the typed amount now counts in the new currency: back to it
     });
@@ -172,8 +173,9 @@ QWidget* CartPanel::buildPaymentInputs()
     received_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     received_->setClearButtonEnabled(true);
     layout->addWidget(received_);
-    connect(received_, &QLineEdit::textEdited, this, [this](const QString& text) { state_.setReceivedText(text); });
-    connect(received_, &QLineEdit::returnPressed, this, &CartPanel::pay);
+    ui::connectSafely(received_, &QLineEdit::textEdited, this, QStringLiteral("Montant reçu"),
+                      [this](const QString& text) { state_.setReceivedText(text); });
+    ui::connectSafely(received_, &QLineEdit::returnPressed, this, QStringLiteral("Paiement"), [this] { pay(); });
 
     for (QLabel* line : {receivedEquivalent_, rateError_, change_, changeEquivalent_}) {
         line->setWordWrap(line == rateError_);
@@ -189,7 +191,7 @@ QWidget* CartPanel::buildPaymentInputs()
     layout->addWidget(buildTableButtons());
     layout->addSpacing(4);
     layout->addWidget(pay_);
-    connect(pay_, &QPushButton::clicked, this, &CartPanel::pay);
+    ui::connectSafely(pay_, &QPushButton::clicked, this, QStringLiteral("Paiement"), [this] { pay(); });
     return inputs;
 }
 
@@ -211,7 +213,8 @@ QWidget* CartPanel::buildTableBanner()
     row->addWidget(icon);
     row->addWidget(tableLabel_, 1);
     row->addWidget(leave);
-    connect(leave, &QToolButton::clicked, this, [this] { state_.leaveCurrentTable(); });
+    ui::connectSafely(leave, &QToolButton::clicked, this, QStringLiteral("Sortie de la table"),
+                      [this] { state_.leaveCurrentTable(); });
     return tableBanner_;
 }
 
@@ -235,9 +238,12 @@ QWidget* CartPanel::buildTableButtons()
     layout->setSpacing(6);
     layout->addLayout(row);
     layout->addWidget(printOrder_);
-    connect(tables_, &QPushButton::clicked, this, [this] { state_.openTablesPicker(); });
-    connect(saveTable_, &QPushButton::clicked, this, [this] { state_.saveCurrentTable(); });
-    connect(printOrder_, &QPushButton::clicked, this, [this] { state_.printOrder(); });
+    ui::connectSafely(tables_, &QPushButton::clicked, this, QStringLiteral("Choix de la table"),
+                      [this] { state_.openTablesPicker(); });
+    ui::connectSafely(saveTable_, &QPushButton::clicked, this, QStringLiteral("Enregistrement de la table"),
+                      [this] { state_.saveCurrentTable(); });
+    ui::connectSafely(printOrder_, &QPushButton::clicked, this, QStringLiteral("Impression de la commande"),
+                      [this] { state_.printOrder(); });
     return tableButtons_;
 }
 

@@ -1,5 +1,6 @@
 #include "pos/category_strip.h"
 
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 #include "ui/theme_till.h"
 
@@ -70,7 +71,8 @@ QPushButton* CategoryStrip::chip(const QString& label, const std::optional<QStri
     button->setCheckable(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::TabFocus);
-    connect(button, &QPushButton::clicked, this, [this, category] { emit categoryChosen(category); });
+    ui::connectSafely(button, &QPushButton::clicked, this, QStringLiteral("Choix de la catégorie"),
+                      [this, category] { emit categoryChosen(category); });
     return button;
 }
 

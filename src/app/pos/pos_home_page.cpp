@@ -22,6 +22,7 @@
 #include "ui/icon_text_field.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 #include "ui/ui_services.h"
 
@@ -66,7 +67,7 @@ POSHomePage::POSHomePage(QWidget* parent)
     layout->addWidget(bottomBar_);
 
     auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    connect(find, &QShortcut::activated, this, [this] {
+    ui::connectSafely(find, &QShortcut::activated, this, QStringLiteral("Recherche de produit"), [this] {
         search_->setFocus(Qt::ShortcutFocusReason);
         search_->selectAll();
     });
@@ -97,7 +98,8 @@ void POSHomePage::buildDrawer()
 {
     menu_ = new TillDrawer(tillMenuEntries(*this));
     drawer_ = new DrawerHost(this, menu_);
-    connect(titleBar_->menuButton(), &QToolButton::clicked, drawer_, &DrawerHost::open);
+    ui::connectSafely(titleBar_->menuButton(), &QToolButton::clicked, drawer_, QStringLiteral("Ouverture du menu"),
+                      [drawer = drawer_] { drawer->open(); });
     connect(menu_, &TillDrawer::closeRequested, drawer_, &DrawerHost::close);
     connect(menu_, &TillDrawer::tablesModeWanted, this, [this](bool enabled) { state_->setTablesMode(enabled); });
     connect(menu_, &TillDrawer::signOutRequested, this, [this] { state_->signOut(); });
@@ -145,7 +147,8 @@ QWidget* POSHomePage::buildCatalogueColumn()
     search_ = searchBox->edit();
     search_->setObjectName(QStringLiteral("searchField"));
     search_->setClearButtonEnabled(true);
-    connect(search_, &QLineEdit::textChanged, state_, &POSHomePageState::searchProduct);
+    ui::connectSafely(search_, &QLineEdit::textChanged, state_, QStringLiteral("Recherche de produit"),
+                      [state = state_](const QString& text) { state->searchProduct(text); });
 
     // The tiles read the cart, the prices and the picture memo from the state.
     ProductGridModel* model = grid_->model();

@@ -12,6 +12,7 @@
 #include "pos/till_screens.h"
 #include "services/caissier_service.h"
 #include "services/product_service.h"
+#include "ui/safe_slot.h"
 #include "ui/ui_services.h"
 
 #include <QPointer>
@@ -44,7 +45,8 @@ POSHomePageState::POSHomePageState(TillScreens& screens, QObject* parent)
     searchDebounce_->setObjectName(QStringLiteral("searchDebounce"));
     searchDebounce_->setSingleShot(true);
     searchDebounce_->setInterval(kSearchDebounceMs);
-    connect(searchDebounce_, &QTimer::timeout, this, &POSHomePageState::applyFilters);
+    ui::connectSafely(searchDebounce_, &QTimer::timeout, this, QStringLiteral("Filtrage du catalogue"),
+                      [this] { applyFilters(); });
 }
 
 POSHomePageState::~POSHomePageState() = default;

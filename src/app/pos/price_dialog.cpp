@@ -1,5 +1,6 @@
 #include "pos/price_dialog.h"
 
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 #include "ui/ui_services.h"
 
@@ -31,8 +32,10 @@ PriceDialog::PriceDialog(const QString& initialText, QWidget* parent) : QWidget(
     auto* validate = new QPushButton(QStringLiteral("Valider"));
     validate->setObjectName(QStringLiteral("priceValidate"));
     validate->setDefault(true);
-    connect(cancel, &QPushButton::clicked, this, [this] { ui::dialogs().close(this); });
-    connect(validate, &QPushButton::clicked, this, [this] { ui::dialogs().close(this, field_->text()); });
+    ui::connectSafely(cancel, &QPushButton::clicked, this, QStringLiteral("Prix : Annuler"),
+                      [this] { ui::dialogs().close(this); });
+    ui::connectSafely(validate, &QPushButton::clicked, this, QStringLiteral("Prix : Valider"),
+                      [this] { ui::dialogs().close(this, field_->text()); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -3,6 +3,7 @@
 #include "pos/pos_home_state.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 #include "ui/theme_till.h"
 
@@ -78,8 +79,10 @@ TillTitleBar::TillTitleBar(POSHomePageState& state, QWidget* parent)
     layout->addWidget(connectivity_);
     layout->addWidget(syncIndicator_);
 
-    connect(lock_, &QToolButton::clicked, this, &TillTitleBar::lockRequested);
-    connect(syncIndicator_, &QPushButton::clicked, this, &TillTitleBar::syncRequested);
+    ui::connectSafely(lock_, &QToolButton::clicked, this, QStringLiteral("Verrouillage de la caisse"),
+                      [this] { emit lockRequested(); });
+    ui::connectSafely(syncIndicator_, &QPushButton::clicked, this, QStringLiteral("Synchronisation"),
+                      [this] { emit syncRequested(); });
     connect(&state_, &POSHomePageState::headerChanged, this, &TillTitleBar::render);
     render();
 }

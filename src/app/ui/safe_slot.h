@@ -33,7 +33,9 @@ QMetaObject::Connection connectSafely(Sender* sender, Signal signal, const QObje
 {
     return QObject::connect(sender, signal, context,
                             [what = std::move(what), handler = std::move(handler)](const auto&... arguments) {
-                                runGuarded(what, [&] {
+                                // Qualified: a screen that also includes ui/guarded_call.h sees a global
+                                // runGuarded, which lookup through the QString argument would find as well.
+                                ui::runGuarded(what, [&] {
                                     if constexpr (std::is_invocable_v<const Handler&, decltype(arguments)...>)
                                         handler(arguments...);
                                     else

@@ -2,6 +2,7 @@
 
 #include "pages/caissiers/pin_entry.h"
 #include "ui/icons.h"
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 
 #include <QGridLayout>
@@ -40,7 +41,8 @@ PinKeypad::PinKeypad(QWidget* parent) : QWidget(parent)
         const QChar digit = digits[i];
         QPushButton* button = key(QStringLiteral("pinKey") + digit);
         button->setText(digit);
-        connect(button, &QPushButton::clicked, this, [this, digit] { emit digitPressed(digit); });
+        ui::connectSafely(button, &QPushButton::clicked, this, QStringLiteral("Code PIN : chiffre"),
+                          [this, digit] { emit digitPressed(digit); });
         // "0" sits under "8", in the middle of the last row.
         const int row = digit == QLatin1Char('0') ? 3 : i / 3;
         const int column = digit == QLatin1Char('0') ? 1 : i % 3;
@@ -50,7 +52,8 @@ PinKeypad::PinKeypad(QWidget* parent) : QWidget(parent)
     backspace->setIcon(icons::icon(QStringLiteral("backspace")));
     backspace->setIconSize(QSize(28, 28));
     backspace->setToolTip(QStringLiteral("Effacer"));
-    connect(backspace, &QPushButton::clicked, this, &PinKeypad::backspacePressed);
+    ui::connectSafely(backspace, &QPushButton::clicked, this, QStringLiteral("Code PIN : effacer"),
+                      [this] { emit backspacePressed(); });
     grid->addWidget(backspace, 3, 2);
 }
 

@@ -2,6 +2,7 @@
 
 #include "pages/caissiers/pin_keypad.h"
 #include "ui/modal_overlay.h"
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 
 #include <QKeyEvent>
@@ -34,7 +35,8 @@ PinPadDialog::PinPadDialog(const QString& caissierNom, QWidget* parent) : QWidge
     closeTimer_.setSingleShot(true);
     closeTimer_.setTimerType(Qt::PreciseTimer);
     closeTimer_.setInterval(kCloseDelayMs);
-    connect(&closeTimer_, &QTimer::timeout, this, &PinPadDialog::closeWithCode);
+    ui::connectSafely(&closeTimer_, &QTimer::timeout, this, QStringLiteral("Code PIN : validation"),
+                      [this] { closeWithCode(); });
 }
 
 void PinPadDialog::addDigit(QChar digit)

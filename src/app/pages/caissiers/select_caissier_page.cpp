@@ -5,6 +5,7 @@
 #include "pages/caissiers/select_caissier_page_state.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 #include "ui/ui_services.h"
 
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -55,7 +55,8 @@ SelectCaissierPage::SelectCaissierPage(bool canClose, QWidget* parent)
     close_->setIconSize(QSize(24, 24));
     close_->setToolTip(QStringLiteral("Fermer"));
     close_->setVisible(canClose);
-    connect(close_, &QToolButton::clicked, state_, &SelectCaissierPageState::close);
+    ui::connectSafely(close_, &QToolButton::clicked, state_, QStringLiteral("Choix du caissier : fermer"),
+                      [state = state_] { state->close(); });
     auto* topRow = new QHBoxLayout;
     topRow->addWidget(close_);
     topRow->addStretch();
@@ -103,7 +104,7 @@ SelectCaissierPage::SelectCaissierPage(bool canClose, QWidget* parent)
     connect(state_, &SelectCaissierPageState::changed, this, &SelectCaissierPage::render);
     connect(state_, &SelectCaissierPageState::finished, this, [this](bool chosen) { ui::navigator().finish(this, chosen); });
     render();
-    QTimer::singleShot(0, state_, &SelectCaissierPageState::load);
+    ui::callSafelyLater(state_, QStringLiteral("Chargement des caissiers"), [state = state_] { state->load(); });
 }
 
 void SelectCaissierPage::render()

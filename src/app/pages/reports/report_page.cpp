@@ -6,6 +6,7 @@
 #include "ui/app_bar.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -86,7 +86,8 @@ ReportPage::ReportPage(QWidget* parent)
     auto* printReport = new QPushButton(icons::icon(QStringLiteral("print")), QStringLiteral("Imprimer rapport du jour"));
     printReport->setObjectName(QStringLiteral("printDailyReportButton"));
     printReport->setCursor(Qt::PointingHandCursor);
-    connect(printReport, &QPushButton::clicked, state_, [state = state_] { state->printDailyReport(); });
+    ui::connectSafely(printReport, &QPushButton::clicked, state_, QStringLiteral("Impression du rapport du jour"),
+                      [state = state_] { state->printDailyReport(); });
 
     auto* heading = new QLabel(QStringLiteral("5 dernières ventes"));
     heading->setObjectName(QStringLiteral("salesHeading"));
@@ -124,7 +125,7 @@ ReportPage::ReportPage(QWidget* parent)
 
     connect(state_, &ReportPageState::changed, this, &ReportPage::render);
     render();
-    QTimer::singleShot(0, state_, [state = state_] { state->loadSales(); });
+    ui::callSafelyLater(state_, QStringLiteral("Chargement des ventes"), [state = state_] { state->loadSales(); });
 }
 
 void ReportPage::render()
@@ -167,8 +168,9 @@ QWidget* ReportPage::saleCard(int index)
     auto* cancel = roundButton(QStringLiteral("cancelSaleButton"), QStringLiteral("cancel"), QStringLiteral("Annuler la vente"));
     row->addWidget(duplicate);
     row->addWidget(cancel);
-    connect(duplicate, &QToolButton::clicked, state_,
-            [state = state_, id = sale.idLocal, reference = sale.reference()] { state->printDuplicate(id, reference); });
-    connect(cancel, &QToolButton::clicked, state_, [state = state_, id = sale.idLocal] { state->cancelSale(id); });
+    ui::connectSafely(duplicate, &QToolButton::clicked, state_, QStringLiteral("Impression du duplicata"),
+                      [state = state_, id = sale.idLocal, reference = sale.reference()] { state->printDuplicate(id, reference); });
+    ui::connectSafely(cancel, &QToolButton::clicked, state_, QStringLiteral("Annulation de la vente"),
+                      [state = state_, id = sale.idLocal] { state->cancelSale(id); });
     return card;
 }

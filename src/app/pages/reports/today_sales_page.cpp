@@ -6,12 +6,12 @@
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
 #include "ui/pull_to_refresh_area.h"
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -54,7 +54,8 @@ TodaySalesPage::TodaySalesPage(QWidget* parent)
 
     auto* bar = new AppBar(QStringLiteral("📅 Ventes du jour"));
     QToolButton* refreshButton = bar->addAction(QStringLiteral("refreshButton"), QStringLiteral("refresh"), QStringLiteral("Actualiser"));
-    connect(refreshButton, &QToolButton::clicked, this, &TodaySalesPage::refresh);
+    ui::connectSafely(refreshButton, &QToolButton::clicked, this, QStringLiteral("Actualisation des ventes du jour"),
+                      [this] { refresh(); });
 
     auto* offline = new QLabel(QStringLiteral("Connexion internet requise"));
     offline->setObjectName(QStringLiteral("offlineText"));
@@ -111,7 +112,8 @@ TodaySalesPage::TodaySalesPage(QWidget* parent)
     connect(state_, &TodaySalesPageState::changed, this, &TodaySalesPage::render);
     render();
     state_->listenConnectivity();
-    QTimer::singleShot(0, state_, [state = state_] { state->loadSales(); });
+    ui::callSafelyLater(state_, QStringLiteral("Chargement des ventes du jour"),
+                        [state = state_] { state->loadSales(); });
 }
 
 QWidget* TodaySalesPage::figureCard(const QString& objectName, const QString& icon, const QString& title, FittedLabel** value)

@@ -6,6 +6,7 @@
 #include "ui/guarded_call.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 #include "ui/ui_services.h"
 
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -119,7 +119,8 @@ PrinterSettingsPage::PrinterSettingsPage(QWidget* parent) : QWidget(parent), sta
     setStyleSheet(pageStyle());
 
     auto* debugLog = wideButton(QStringLiteral("debugLogButton"), QStringLiteral("bug_report"), QStringLiteral("Journal de diagnostic"));
-    connect(debugLog, &QPushButton::clicked, this, [] { ui::navigator().push(new DebugLogPage); });
+    ui::connectSafely(debugLog, &QPushButton::clicked, this, QStringLiteral("Ouverture du journal de diagnostic"),
+                      [] { ui::navigator().push(new DebugLogPage); });
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -162,7 +163,8 @@ QFrame* PrinterSettingsPage::printerCard()
     layout->addWidget(connectedPrinter_);
 
     searchButton_ = wideButton(QStringLiteral("searchPrintersButton"), QStringLiteral("search"), QString());
-    connect(searchButton_, &QPushButton::clicked, state_, [state = state_] { state->searchPrinters(); });
+    ui::connectSafely(searchButton_, &QPushButton::clicked, state_, QStringLiteral("Recherche des imprimantes"),
+                      [state = state_] { state->searchPrinters(); });
     layout->addWidget(searchButton_);
     searchSpinner_ = new ProgressSpinner(Qt::white, 28);
     layout->addWidget(searchSpinner_, 0, Qt::AlignHCenter);
@@ -178,8 +180,10 @@ QFrame* PrinterSettingsPage::printerCard()
     widths->setSpacing(12);
     width58_ = wideButton(QStringLiteral("paperWidth58"), QString(), QStringLiteral("58 mm"));
     width80_ = wideButton(QStringLiteral("paperWidth80"), QString(), QStringLiteral("80 mm"));
-    connect(width58_, &QPushButton::clicked, state_, [state = state_] { state->setPaperWidth(58); });
-    connect(width80_, &QPushButton::clicked, state_, [state = state_] { state->setPaperWidth(80); });
+    ui::connectSafely(width58_, &QPushButton::clicked, state_, QStringLiteral("Largeur du papier"),
+                      [state = state_] { state->setPaperWidth(58); });
+    ui::connectSafely(width80_, &QPushButton::clicked, state_, QStringLiteral("Largeur du papier"),
+                      [state = state_] { state->setPaperWidth(80); });
     widths->addWidget(width58_, 1);
     widths->addWidget(width80_, 1);
     layout->addLayout(widths);
@@ -194,7 +198,8 @@ QWidget* PrinterSettingsPage::bluetoothSection()
     layout->setSpacing(12);
     auto* scan = wideButton(QStringLiteral("scanBluetoothButton"), QStringLiteral("bluetooth"),
                             QStringLiteral("Scanner les imprimantes Bluetooth"));
-    connect(scan, &QPushButton::clicked, state_, [state = state_] { state->scanBluetooth(); });
+    ui::connectSafely(scan, &QPushButton::clicked, state_, QStringLiteral("Recherche des imprimantes Bluetooth"),
+                      [state = state_] { state->scanBluetooth(); });
     scanSpinner_ = new ProgressSpinner(Qt::white, 28);
     layout->addWidget(divider());
     layout->addWidget(scan);
@@ -214,18 +219,21 @@ QFrame* PrinterSettingsPage::vatCard()
     vatSwitch_ = new QCheckBox(QStringLiteral("Activer TVA"));
     vatSwitch_->setObjectName(QStringLiteral("vatSwitch"));
     vatSwitch_->setCursor(Qt::PointingHandCursor);
-    connect(vatSwitch_, &QCheckBox::toggled, state_, &PrinterSettingsPageState::setVatEnabled);
+    ui::connectSafely(vatSwitch_, &QCheckBox::toggled, state_, QStringLiteral("TVA : activation"),
+                      [state = state_](bool enabled) { state->setVatEnabled(enabled); });
     layout->addWidget(vatSwitch_);
 
     vatRate_ = new QLineEdit;
     vatRate_->setObjectName(QStringLiteral("vatRateField"));
     vatRate_->setPlaceholderText(QStringLiteral("Ex: 16"));
     vatRate_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    connect(vatRate_, &QLineEdit::textEdited, state_, &PrinterSettingsPageState::setVatRateText);
+    ui::connectSafely(vatRate_, &QLineEdit::textEdited, state_, QStringLiteral("TVA : taux"),
+                      [state = state_](const QString& text) { state->setVatRateText(text); });
     layout->addWidget(vatRate_);
 
     auto* save = wideButton(QStringLiteral("saveVatButton"), QStringLiteral("save"), QStringLiteral("Enregistrer TVA"));
-    connect(save, &QPushButton::clicked, state_, [state = state_] { state->saveVat(); });
+    ui::connectSafely(save, &QPushButton::clicked, state_, QStringLiteral("Enregistrement de la TVA"),
+                      [state = state_] { state->saveVat(); });
     layout->addWidget(save);
     return vatCard_;
 }
@@ -241,7 +249,7 @@ QFrame* PrinterSettingsPage::cashierCard()
     cashierName_->setObjectName(QStringLiteral("activeCashier"));
     layout->addWidget(cashierName_);
     changeCashier_ = wideButton(QStringLiteral("changeCashierButton"), QStringLiteral("swap_horiz"), QStringLiteral("Changer de caissier"));
-    connect(changeCashier_, &QPushButton::clicked, state_, [state = state_] {
+    ui::connectSafely(changeCashier_, &QPushButton::clicked, state_, QStringLiteral("Changer de caissier"), [state = state_] {
         runGuarded(QStringLiteral("Changer de caissier"), [state] {
             if (const CashierPickerFactory& make = cashierPickerFactory())
                 state->changeCaissier(make());
@@ -294,7 +302,8 @@ void PrinterSettingsPage::renderPrinters()
         rowLayout->setContentsMargins(0, 0, 12, 0);
         rowLayout->addStretch();
         rowLayout->addWidget(trailing);
-        connect(row, &QPushButton::clicked, state_, [state = state_, name] { state->selectPrinter(name); });
+        ui::connectSafely(row, &QPushButton::clicked, state_, QStringLiteral("Choix de l’imprimante"),
+                          [state = state_, name] { state->selectPrinter(name); });
         printerRows_->addWidget(row);
     }
 }
@@ -324,7 +333,8 @@ void PrinterSettingsPage::renderDevices()
             check->setPixmap(icons::icon(QStringLiteral("check_circle"), theme::success, 24).pixmap(24, 24));
             rowLayout->addWidget(check);
         }
-        connect(row, &QPushButton::clicked, state_, [state = state_, device] { state->selectDevice(device); });
+        ui::connectSafely(row, &QPushButton::clicked, state_, QStringLiteral("Choix de l’imprimante Bluetooth"),
+                          [state = state_, device] { state->selectDevice(device); });
         deviceRows_->addWidget(row);
     }
 }

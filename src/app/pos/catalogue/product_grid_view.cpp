@@ -3,6 +3,7 @@
 #include "pos/catalogue/product_grid_model.h"
 #include "pos/catalogue/product_tile_delegate.h"
 #include "pos/catalogue/tile_pictures.h"
+#include "ui/safe_slot.h"
 
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -33,8 +34,10 @@ ProductGridView::ProductGridView(ProductGridModel* model, TilePictures* pictures
                        kBottomMargin - ProductTileDelegate::kGap);
     verticalScrollBar()->setSingleStep(24);
 
-    connect(this, &QListView::clicked, this, [this](const QModelIndex& index) { emit productActivated(index.row()); });
-    connect(this, &QListView::activated, this, [this](const QModelIndex& index) { emit productActivated(index.row()); });
+    ui::connectSafely(this, &QListView::clicked, this, QStringLiteral("Choix du produit"),
+                      [this](const QModelIndex& index) { emit productActivated(index.row()); });
+    ui::connectSafely(this, &QListView::activated, this, QStringLiteral("Choix du produit"),
+                      [this](const QModelIndex& index) { emit productActivated(index.row()); });
     connect(pictures_, &TilePictures::pictureReady, this, &ProductGridView::pictureArrived);
 }
 

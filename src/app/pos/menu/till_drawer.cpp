@@ -3,6 +3,7 @@
 #include "ui/app_logo.h"
 #include "ui/guarded_call.h"
 #include "ui/icons.h"
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 #include "ui/theme_till.h"
 
@@ -156,7 +157,8 @@ QWidget* TillDrawer::entryRow(const TillMenuEntry& entry)
     layout->addWidget(label, 1);
     layout->addWidget(chevron);
     const bool closesFirst = entry.objectName != QLatin1String("signOutEntry");
-    connect(row, &QPushButton::clicked, this, [this, open = entry.open, closesFirst, name = entry.label] {
+    const QString what = QStringLiteral("Menu « %1 »").arg(entry.label);
+    ui::connectSafely(row, &QPushButton::clicked, this, what, [this, open = entry.open, closesFirst, name = entry.label] {
         if (closesFirst)
             emit closeRequested();
         if (!open)
@@ -191,7 +193,7 @@ QWidget* TillDrawer::switchRow()
     layout->addWidget(icon);
     layout->addLayout(texts, 1);
     layout->addWidget(tablesMode_);
-    connect(tablesMode_, &QCheckBox::clicked, this, [this](bool wanted) {
+    ui::connectSafely(tablesMode_, &QCheckBox::clicked, this, QStringLiteral("Menu : mode tables"), [this](bool wanted) {
         // The till decides; until it does, the switch keeps showing the current mode.
         tablesMode_->setChecked(tablesModeEnabled_);
         emit closeRequested();

@@ -2,13 +2,13 @@
 
 #include "ui/flow_layout.h"
 #include "ui/modal_overlay.h"
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 ServerNameDialog::ServerNameDialog(const QStringList& knownServers, QWidget* parent)
@@ -30,7 +30,7 @@ ServerNameDialog::ServerNameDialog(const QStringList& knownServers, QWidget* par
 
     field_->setObjectName(QStringLiteral("serverNameField"));
     field_->setPlaceholderText(QStringLiteral("Ex. Odiline"));
-    connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    ui::connectSafely(field_, &QLineEdit::textEdited, this, QStringLiteral("Nom du serveur"), [this](const QString& text) {
         const QString capitalised = capitaliseWords(text);
         if (capitalised == text)
             return;
@@ -38,7 +38,8 @@ ServerNameDialog::ServerNameDialog(const QStringList& knownServers, QWidget* par
         field_->setText(capitalised);
         field_->setCursorPosition(cursor);
     });
-    connect(field_, &QLineEdit::returnPressed, this, [this] { accept(field_->text()); });
+    ui::connectSafely(field_, &QLineEdit::returnPressed, this, QStringLiteral("Nom du serveur : Valider"),
+                      [this] { accept(field_->text()); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 16);
@@ -55,7 +56,8 @@ ServerNameDialog::ServerNameDialog(const QStringList& knownServers, QWidget* par
             auto* chip = new QPushButton(name);
             chip->setObjectName(QStringLiteral("serverChip"));
             chip->setCursor(Qt::PointingHandCursor);
-            connect(chip, &QPushButton::clicked, this, [this, name] { accept(name); });
+            ui::connectSafely(chip, &QPushButton::clicked, this, QStringLiteral("Nom du serveur : choix"),
+                              [this, name] { accept(name); });
             flow->addWidget(chip);
         }
         layout->addWidget(chips);
@@ -64,10 +66,12 @@ ServerNameDialog::ServerNameDialog(const QStringList& knownServers, QWidget* par
     auto* cancel = new QPushButton(QStringLiteral("Annuler"));
     cancel->setObjectName(QStringLiteral("serverNameCancel"));
     cancel->setFlat(true);
-    connect(cancel, &QPushButton::clicked, this, [this] { ModalOverlay::closeWith(this, QVariant()); });
+    ui::connectSafely(cancel, &QPushButton::clicked, this, QStringLiteral("Nom du serveur : Annuler"),
+                      [this] { ModalOverlay::closeWith(this, QVariant()); });
     auto* confirm = new QPushButton(QStringLiteral("Valider"));
     confirm->setObjectName(QStringLiteral("serverNameAccept"));
-    connect(confirm, &QPushButton::clicked, this, [this] { accept(field_->text()); });
+    ui::connectSafely(confirm, &QPushButton::clicked, this, QStringLiteral("Nom du serveur : Valider"),
+                      [this] { accept(field_->text()); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cancel);
@@ -88,7 +92,8 @@ QString ServerNameDialog::capitaliseWords(const QString& text)
 void ServerNameDialog::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    QTimer::singleShot(0, field_, [field = field_] { field->setFocus(Qt::OtherFocusReason); });
+    ui::callSafelyLater(field_, QStringLiteral("Nom du serveur : saisie"),
+                        [field = field_] { field->setFocus(Qt::OtherFocusReason); });
 }
 
 void ServerNameDialog::accept(const QString& name)

@@ -3,6 +3,7 @@
 #include "platform/console.h"
 #include "ui/icons.h"
 #include "ui/modal_overlay.h"
+#include "ui/safe_slot.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -65,7 +66,8 @@ TablesSheet::TablesSheet(std::vector<TablesSheetRow> rows, CancelTable cancelTab
     auto* newTable = new QPushButton(icons::icon(QStringLiteral("add")), QStringLiteral("Nouvelle table"));
     newTable->setObjectName(QStringLiteral("newTableButton"));
     newTable->setCursor(Qt::PointingHandCursor);
-    connect(newTable, &QPushButton::clicked, this, [this] { ModalOverlay::closeWith(this, kNewTable); });
+    ui::connectSafely(newTable, &QPushButton::clicked, this, QStringLiteral("Nouvelle table"),
+                      [this] { ModalOverlay::closeWith(this, kNewTable); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -114,9 +116,12 @@ QWidget* TablesSheet::rowFor(const TablesSheetRow& row)
     layout->addWidget(amount);
     layout->addWidget(bin);
 
-    connect(button, &QPushButton::clicked, this, [this, number] { ModalOverlay::closeWith(this, number); });
+    ui::connectSafely(button, &QPushButton::clicked, this, QStringLiteral("Choix de la table"),
+                      [this, number] { ModalOverlay::closeWith(this, number); });
     QPointer<QWidget> rowWidget(button);
-    connect(bin, &QToolButton::clicked, this, [this, rowWidget, draft = row.draft] { cancelRow(rowWidget, draft); });
+    ui::connectSafely(bin, &QToolButton::clicked, this, QStringLiteral("Annulation de la table"), [this, rowWidget, draft = row.draft] {
+        ui::startSafely(cancelRow(rowWidget, draft), QStringLiteral("Annulation de la table"));
+    });
     return button;
 }
 
