@@ -6,7 +6,7 @@
 // Run with scripts/bench catalogue_download_bench. Medians of 5 repetitions.
 
 #include "database/db_helper.h"
-#include "database/sqlite_access.h"
+#include "platform/sqlite_access.h"
 #include "models/product_model.h"
 #include "platform/platform.h"
 #include "platform/secret_box_protection.h"

@@ -1,6 +1,6 @@
 #include "sales_fixture.h"
 
-#include "database/sqlite_access.h"
+#include "platform/sqlite_access.h"
 #include "platform/platform.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 // Run with scripts/bench till_bench.
 
 #include "database/db_helper.h"
-#include "database/sqlite_access.h"
+#include "platform/sqlite_access.h"
 #include "platform/platform.h"
 #include "platform/secret_box_protection.h"
 #include "pos/pos_home_state.h"

@@ -7,7 +7,7 @@
 // Run with scripts/bench upload_bench. Medians of 5 repetitions.
 
 #include "database/db_helper.h"
-#include "database/sqlite_access.h"
+#include "platform/sqlite_access.h"
 #include "platform/platform.h"
 #include "platform/secret_box_protection.h"
 #include "platform/session.h"

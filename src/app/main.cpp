@@ -1,6 +1,6 @@
 #include "main.h"
 
-#include "database/sqlite_access.h"
+#include "platform/sqlite_access.h"
 #include "pages/caissiers/select_caissier_page.h"
 #include "pages/settings/printer_settings_page.h"
 #include "platform/app_error.h"

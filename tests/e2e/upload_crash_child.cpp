@@ -6,7 +6,7 @@
 // With --drain it uploads until nothing is pending and exits (0 when everything went).
 
 #include "database/db_helper.h"
-#include "database/sqlite_access.h"
+#include "platform/sqlite_access.h"
 #include "platform/platform.h"
 #include "platform/secret_box_protection.h"
 #include "services/table_draft_service.h"

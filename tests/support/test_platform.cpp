@@ -1,7 +1,7 @@
 #include "support/test_platform.h"
 
 #include "database/db_helper.h"
-#include "database/sqlite_access.h"
+#include "platform/sqlite_access.h"
 #include "platform/secret_box_protection.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // Records the activity ledger hands to its callers beyond plain rows: a closed activity waiting for
 // upload with its cashier counts, and one cashier's figures for the closure screen and report.
 
-#include "database/sql_value.h"
+#include "platform/sql_value.h"
 
 #include <QString>
 

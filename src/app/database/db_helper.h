@@ -13,7 +13,7 @@
 //   db_helper_activity_views.cpp    what the closure screen, its report and the history read
 
 #include "database/activity_records.h"
-#include "database/sqlite_database.h"
+#include "platform/sqlite_database.h"
 #include "models/product_model.h"
 
 #include <QString>

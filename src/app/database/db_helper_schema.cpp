@@ -2,7 +2,7 @@
 
 #include "database/query_indexes.h"
 #include "database/schema.h"
-#include "database/sqlite_access.h"
+#include "platform/sqlite_access.h"
 #include "platform/app_error.h"
 #include "platform/platform.h"
 

@@ -1,7 +1,7 @@
 #include "database/query_indexes.h"
 
 #include "database/db_helper.h"
-#include "database/sqlite_database.h"
+#include "platform/sqlite_database.h"
 
 #include <QStringList>
 

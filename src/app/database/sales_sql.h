@@ -2,7 +2,7 @@
 // SQL fragments shared by the sales store and the activity ledger, so every figure of an activity
 // reads a sale the same way. They name the columns of `ventes` without a table alias.
 
-#include "database/sql_value.h"
+#include "platform/sql_value.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 // History: "1235 FC" (halves away from zero) and "1234.50 USD", no grouping; "Date inconnue" when a
 // date is missing or unreadable.
 
-#include "database/sql_value.h"
+#include "platform/sql_value.h"
 
 #include <QDateTime>
 #include <QString>

@@ -3,7 +3,7 @@
 // "USD" (any case), a rate only when it is finite and above 0. What is missing or unusable leaves the
 // till's current value in place, so a bad row never replaces a good rate.
 
-#include "database/sql_value.h"
+#include "platform/sql_value.h"
 
 #include <QString>
 

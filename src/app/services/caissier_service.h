@@ -6,7 +6,7 @@
 // The list download never fails: any problem (no token, network, refusal, bad answer) leaves the local
 // list as it was.
 
-#include "database/sql_value.h"
+#include "platform/sql_value.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

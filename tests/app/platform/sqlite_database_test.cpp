@@ -1,7 +1,7 @@
 // The SQLite wrapper: exact storage classes in rows, bound values, and transactions that roll back
 // when an exception leaves them.
 
-#include "database/sqlite_database.h"
+#include "platform/sqlite_database.h"
 
 #include <gtest/gtest.h>
 

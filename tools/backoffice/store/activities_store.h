@@ -2,7 +2,7 @@
 // Closed activities received from tills, with their per-cashier counts. Receiving an activity again
 // replaces it with the version received last (a till sends it again when a count changed).
 
-#include "database/sqlite_database.h"
+#include "platform/sqlite_database.h"
 #include "store/server_clock.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 // and activity received from tills. Uploaded records are kept as the JSON text received, beside the few
 // columns the reports query.
 
-#include "database/sqlite_database.h"
+#include "platform/sqlite_database.h"
 
 #include <QString>
 

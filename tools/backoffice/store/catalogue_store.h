@@ -2,7 +2,7 @@
 // Each merchant's catalogue and cashier list. A deleted product stays as a marked row, so that a till
 // asking for the changes since its marker learns about the deletion.
 
-#include "database/sqlite_database.h"
+#include "platform/sqlite_database.h"
 #include "store/server_clock.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // Merchant accounts: sign-in credentials, session tokens, the devices that signed in, and the settings
 // the catalogue sends to tills (identity, currency, VAT, activity mode).
 
-#include "database/sqlite_database.h"
+#include "platform/sqlite_database.h"
 #include "store/server_clock.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // The report figures computed from the sales received. Only completed sales count. A scope narrows the
 // sales to one activity (else to today's sales, by the date of sale) and to one cashier when given.
 
-#include "database/sqlite_database.h"
+#include "platform/sqlite_database.h"
 #include "store/merchant_accounts.h"
 
 #include <QString>

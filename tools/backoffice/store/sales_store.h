@@ -2,7 +2,7 @@
 // Sales received from tills, with their lines, and their cancellation. A sale id is stored once per
 // merchant: receiving it again (a till that did not hear the first answer) changes nothing.
 
-#include "database/sqlite_database.h"
+#include "platform/sqlite_database.h"
 #include "store/server_clock.h"
 
 #include <QString>

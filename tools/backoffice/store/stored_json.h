@@ -2,7 +2,7 @@
 // Uploaded records are kept as the JSON text received, so that a test can read back exactly what a
 // till sent, with its numbers' types.
 
-#include "database/sql_value.h"
+#include "platform/sql_value.h"
 
 #include <QString>
 

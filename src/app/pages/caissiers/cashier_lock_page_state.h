@@ -3,7 +3,7 @@
 // typed; the fourth starts the check at once. While a check runs (busy) every key is ignored. A code
 // of another cashier, even a valid one, is refused like a wrong one.
 
-#include "database/sql_value.h"
+#include "platform/sql_value.h"
 #include "pages/caissiers/pin_entry.h"
 
 #include <QCoro/QCoroTask>

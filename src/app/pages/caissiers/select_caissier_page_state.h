@@ -7,7 +7,7 @@
 // The code is asked in a dialog whose content the screen builds (the code pad); the state only shows
 // it through the dialog host and reads its answer.
 
-#include "database/sql_value.h"
+#include "platform/sql_value.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -3,7 +3,7 @@
 // up the same way each time (write-ahead log with full synchronisation: each commit is durable and
 // about four times cheaper than with a rollback journal).
 
-#include "database/sqlite_database.h"
+#include "platform/sqlite_database.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "database/sql_value.h"
+#include "platform/sql_value.h"
 
 std::optional<qint64> SqlValue::integer() const
 {

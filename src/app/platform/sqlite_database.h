@@ -5,7 +5,7 @@
 // from input. Every failure raises SqliteError with SQLite's own message. A Transaction rolls back
 // unless it was committed, so an exception leaving a multi-step write undoes all of it.
 
-#include "database/sql_value.h"
+#include "platform/sql_value.h"
 #include "platform/app_error.h"
 
 #include <QString>

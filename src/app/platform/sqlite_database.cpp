@@ -1,4 +1,4 @@
-#include "database/sqlite_database.h"
+#include "platform/sqlite_database.h"
 
 #include "platform/console.h"
 

@@ -1,4 +1,4 @@
-#include "database/sqlite_access.h"
+#include "platform/sqlite_access.h"
 
 #include <QFileInfo>
 
