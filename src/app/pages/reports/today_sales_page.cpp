@@ -5,12 +5,13 @@
 #include "ui/fitted_label.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
-#include "ui/pull_to_refresh_area.h"
+#include "ui/pull_to_refresh.h"
 #include "ui/safe_slot.h"
 #include "ui/theme.h"
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,7 +47,7 @@ QWidget* centred(QWidget* content)
 } // namespace
 
 TodaySalesPage::TodaySalesPage(QWidget* parent)
-    : QWidget(parent), state_(new TodaySalesPageState(this)), body_(new QStackedLayout), list_(new PullToRefreshArea)
+    : QWidget(parent), state_(new TodaySalesPageState(this)), body_(new QStackedLayout), list_(new QScrollArea), pull_(new PullToRefresh(list_))
 {
     setObjectName(QStringLiteral("todaySalesPage"));
     setAttribute(Qt::WA_StyledBackground);
@@ -97,7 +98,8 @@ TodaySalesPage::TodaySalesPage(QWidget* parent)
     list_->setObjectName(QStringLiteral("todaySalesList"));
     list_->setWidgetResizable(true);
     list_->setWidget(content);
-    connect(list_, &PullToRefreshArea::refreshRequested, this, &TodaySalesPage::refresh);
+    pull_->setWheelPulls(true);
+    connect(pull_, &PullToRefresh::refreshRequested, this, &TodaySalesPage::refresh);
 
     body_->addWidget(centred(new ProgressSpinner(Qt::white)));
     body_->addWidget(centred(offline));
@@ -157,13 +159,13 @@ QWidget* TodaySalesPage::detailRow(const QString& label, QLabel** value)
 
 void TodaySalesPage::refresh()
 {
-    list_->setRefreshing(true);
+    pull_->setRefreshing(true);
     state_->loadSales();
 }
 
 void TodaySalesPage::render()
 {
-    list_->setRefreshing(false);
+    pull_->setRefreshing(false);
     const std::optional<TodaySalesModel>& model = state_->model();
     if (state_->isLoading()) {
         body_->setCurrentIndex(0);
