@@ -36,16 +36,6 @@ QWidget* centred(QWidget* content)
     return holder;
 }
 
-QLabel* text(const QString& value, int pixelSize, QFont::Weight weight = QFont::Normal, const QString& objectName = {})
-{
-    auto* label = new QLabel(value);
-    label->setFont(theme::font(pixelSize, weight));
-    label->setWordWrap(true);
-    if (!objectName.isEmpty())
-        label->setObjectName(objectName);
-    return label;
-}
-
 QPushButton* button(const QString& label, const QString& objectName, bool primary)
 {
     auto* pushButton = new QPushButton(label);

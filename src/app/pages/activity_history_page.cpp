@@ -53,16 +53,6 @@ private:
     std::function<void()> onTap_;
 };
 
-QLabel* text(const QString& value, int pixelSize, QFont::Weight weight = QFont::Normal, const QString& objectName = {})
-{
-    auto* label = new QLabel(value);
-    label->setFont(theme::font(pixelSize, weight));
-    label->setWordWrap(true);
-    if (!objectName.isEmpty())
-        label->setObjectName(objectName);
-    return label;
-}
-
 QLabel* iconLabel(const QString& name, int size, Tone tone)
 {
     auto* label = new QLabel(icons::glyph(name));
