@@ -3,6 +3,7 @@
 #include "pages/activity_closure_page_state.h"
 #include "pages/activity_widgets.h"
 #include "ui/app_bar.h"
+#include "ui/centred.h"
 #include "ui/guarded_call.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
@@ -25,16 +26,6 @@
 using namespace activity_widgets;
 
 namespace {
-
-QWidget* centred(QWidget* content)
-{
-    auto* holder = new QWidget;
-    auto* layout = new QVBoxLayout(holder);
-    layout->addStretch();
-    layout->addWidget(content, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    return holder;
-}
 
 QPushButton* button(const QString& label, const QString& objectName, bool primary)
 {
@@ -99,7 +90,7 @@ ActivityClosurePage::ActivityClosurePage(qint64 userId, QString activityId, QStr
     scroll->setWidget(buildContent());
 
     body_ = new QStackedLayout;
-    body_->addWidget(centred(spinner));
+    body_->addWidget(ui::centred({spinner}));
     body_->addWidget(errorPage);
     body_->addWidget(scroll);
 

@@ -3,6 +3,7 @@
 #include "pages/activity_history_page_state.h"
 #include "pages/activity_widgets.h"
 #include "ui/app_bar.h"
+#include "ui/centred.h"
 #include "ui/guarded_call.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
@@ -62,18 +63,6 @@ QLabel* iconLabel(const QString& name, int size, Tone tone)
     return label;
 }
 
-// An icon above one or two centred lines, for the loading, error and empty states.
-QWidget* centredMessage(std::initializer_list<QWidget*> parts)
-{
-    auto* holder = new QWidget;
-    auto* layout = new QVBoxLayout(holder);
-    layout->addStretch();
-    for (QWidget* part : parts)
-        layout->addWidget(part, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    return holder;
-}
-
 QLabel* centredText(const QString& value, int pixelSize, QFont::Weight weight, const QString& objectName)
 {
     QLabel* label = text(value, pixelSize, weight, objectName);
@@ -113,9 +102,9 @@ ActivityHistoryPage::ActivityHistoryPage(qint64 userId, QString currency, QWidge
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(listPage);
 
-    body_->addWidget(centredMessage({spinner}));
-    body_->addWidget(centredMessage({iconLabel(QStringLiteral("error_outline"), 56, Tone::Negative), errorText_, retry}));
-    body_->addWidget(centredMessage(
+    body_->addWidget(ui::centred({spinner}));
+    body_->addWidget(ui::centred({iconLabel(QStringLiteral("error_outline"), 56, Tone::Negative), errorText_, retry}));
+    body_->addWidget(ui::centred(
         {iconLabel(QStringLiteral("history"), 64, Tone::Neutral),
          centredText(QStringLiteral("Aucune activité clôturée"), 18, QFont::Bold, QStringLiteral("historyEmptyTitle")),
          centredText(QStringLiteral("Les activités clôturées en mode manuel apparaîtront ici, même sans connexion."), 14,

@@ -2,6 +2,7 @@
 
 #include "pages/reports/today_sales_page_state.h"
 #include "ui/app_bar.h"
+#include "ui/centred.h"
 #include "ui/fitted_label.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
@@ -32,16 +33,6 @@ QLabel#offlineText { color: %4; }
         .arg(theme::navyDeep.name(), theme::navyRaised.name())
         .arg(theme::kRadius)
         .arg(theme::textSecondary.name(), theme::navy.name(), theme::navyRaised.name());
-}
-
-QWidget* centred(QWidget* content)
-{
-    auto* holder = new QWidget;
-    auto* layout = new QVBoxLayout(holder);
-    layout->addStretch();
-    layout->addWidget(content, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    return holder;
 }
 
 } // namespace
@@ -101,8 +92,8 @@ TodaySalesPage::TodaySalesPage(QWidget* parent)
     pull_->setWheelPulls(true);
     connect(pull_, &PullToRefresh::refreshRequested, this, &TodaySalesPage::refresh);
 
-    body_->addWidget(centred(new ProgressSpinner(Qt::white)));
-    body_->addWidget(centred(offline));
+    body_->addWidget(ui::centred({new ProgressSpinner(Qt::white)}));
+    body_->addWidget(ui::centred({offline}));
     body_->addWidget(list_);
 
     auto* layout = new QVBoxLayout(this);
