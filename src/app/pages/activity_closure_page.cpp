@@ -94,11 +94,7 @@ ActivityClosurePage::ActivityClosurePage(qint64 userId, QString activityId, QStr
     body_->addWidget(errorPage);
     body_->addWidget(scroll);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addLayout(body_, 1);
+    AppBar::layOutScreen(this, bar, body_);
 
     connect(state_, &ActivityClosurePageState::changed, this, &ActivityClosurePage::render);
     connect(state_, &ActivityClosurePageState::focusReleaseRequested, this, [this] {

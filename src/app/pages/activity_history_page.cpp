@@ -111,11 +111,7 @@ ActivityHistoryPage::ActivityHistoryPage(qint64 userId, QString currency, QWidge
                      QFont::Normal, QStringLiteral("historyEmptyText"))}));
     body_->addWidget(scroll);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addLayout(body_, 1);
+    AppBar::layOutScreen(this, bar, body_);
 
     connect(state_, &ActivityHistoryPageState::changed, this, &ActivityHistoryPage::render);
     render();

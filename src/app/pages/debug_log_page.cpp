@@ -49,11 +49,7 @@ DebugLogPage::DebugLogPage(QWidget* parent)
     body_->addWidget(ui::centred({emptyText_}));
     body_->addWidget(scroll);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addLayout(body_, 1);
+    AppBar::layOutScreen(this, bar, body_);
 
     connect(state_, &DebugLogPageState::changed, this, &DebugLogPage::render);
     render();

@@ -55,6 +55,15 @@ AppBar::AppBar(const QString& title, QWidget* parent)
     connect(back_, &QToolButton::clicked, this, &AppBar::goBack);
 }
 
+void AppBar::layOutScreen(QWidget* screen, AppBar* bar, QLayout* body)
+{
+    auto* layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addLayout(body, 1);
+}
+
 QToolButton* AppBar::addAction(const QString& objectName, const QString& iconName, const QString& tooltip)
 {
     QToolButton* button = iconButton(objectName, iconName, tooltip);

@@ -117,11 +117,7 @@ ReportPage::ReportPage(QWidget* parent)
     body_->addWidget(spinnerPage);
     body_->addWidget(scroll);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBar(QStringLiteral("Rapport situation")));
-    layout->addLayout(body_, 1);
+    AppBar::layOutScreen(this, new AppBar(QStringLiteral("Rapport situation")), body_);
 
     connect(state_, &ReportPageState::changed, this, &ReportPage::render);
     render();

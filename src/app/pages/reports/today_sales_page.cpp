@@ -96,11 +96,7 @@ TodaySalesPage::TodaySalesPage(QWidget* parent)
     body_->addWidget(ui::centred({offline}));
     body_->addWidget(list_);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addLayout(body_, 1);
+    AppBar::layOutScreen(this, bar, body_);
 
     connect(state_, &TodaySalesPageState::changed, this, &TodaySalesPage::render);
     render();
