@@ -3,6 +3,7 @@
 #include "pages/activity_closure_page_state.h"
 #include "pages/activity_widgets.h"
 #include "ui/app_bar.h"
+#include "ui/centred.h"
 #include "ui/guarded_call.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
@@ -25,26 +26,6 @@
 using namespace activity_widgets;
 
 namespace {
-
-QWidget* centred(QWidget* content)
-{
-    auto* holder = new QWidget;
-    auto* layout = new QVBoxLayout(holder);
-    layout->addStretch();
-    layout->addWidget(content, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    return holder;
-}
-
-QLabel* text(const QString& value, int pixelSize, QFont::Weight weight = QFont::Normal, const QString& objectName = {})
-{
-    auto* label = new QLabel(value);
-    label->setFont(theme::font(pixelSize, weight));
-    label->setWordWrap(true);
-    if (!objectName.isEmpty())
-        label->setObjectName(objectName);
-    return label;
-}
 
 QPushButton* button(const QString& label, const QString& objectName, bool primary)
 {
@@ -109,15 +90,11 @@ ActivityClosurePage::ActivityClosurePage(qint64 userId, QString activityId, QStr
     scroll->setWidget(buildContent());
 
     body_ = new QStackedLayout;
-    body_->addWidget(centred(spinner));
+    body_->addWidget(ui::centred({spinner}));
     body_->addWidget(errorPage);
     body_->addWidget(scroll);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addLayout(body_, 1);
+    AppBar::layOutScreen(this, bar, body_);
 
     connect(state_, &ActivityClosurePageState::changed, this, &ActivityClosurePage::render);
     connect(state_, &ActivityClosurePageState::focusReleaseRequested, this, [this] {

@@ -16,16 +16,6 @@ using namespace activity_widgets;
 
 namespace {
 
-QLabel* text(const QString& value, int pixelSize, QFont::Weight weight, const QString& objectName = {})
-{
-    auto* label = new QLabel(value);
-    label->setFont(theme::font(pixelSize, weight));
-    label->setWordWrap(true);
-    if (!objectName.isEmpty())
-        label->setObjectName(objectName);
-    return label;
-}
-
 QWidget* amountCard(const QString& title, const QString& amount, const QString& objectName)
 {
     QVBoxLayout* layout = nullptr;

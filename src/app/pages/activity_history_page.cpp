@@ -3,6 +3,7 @@
 #include "pages/activity_history_page_state.h"
 #include "pages/activity_widgets.h"
 #include "ui/app_bar.h"
+#include "ui/centred.h"
 #include "ui/guarded_call.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
@@ -53,16 +54,6 @@ private:
     std::function<void()> onTap_;
 };
 
-QLabel* text(const QString& value, int pixelSize, QFont::Weight weight = QFont::Normal, const QString& objectName = {})
-{
-    auto* label = new QLabel(value);
-    label->setFont(theme::font(pixelSize, weight));
-    label->setWordWrap(true);
-    if (!objectName.isEmpty())
-        label->setObjectName(objectName);
-    return label;
-}
-
 QLabel* iconLabel(const QString& name, int size, Tone tone)
 {
     auto* label = new QLabel(icons::glyph(name));
@@ -70,18 +61,6 @@ QLabel* iconLabel(const QString& name, int size, Tone tone)
     label->setAlignment(Qt::AlignCenter);
     setTone(label, tone);
     return label;
-}
-
-// An icon above one or two centred lines, for the loading, error and empty states.
-QWidget* centredMessage(std::initializer_list<QWidget*> parts)
-{
-    auto* holder = new QWidget;
-    auto* layout = new QVBoxLayout(holder);
-    layout->addStretch();
-    for (QWidget* part : parts)
-        layout->addWidget(part, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    return holder;
 }
 
 QLabel* centredText(const QString& value, int pixelSize, QFont::Weight weight, const QString& objectName)
@@ -123,20 +102,16 @@ ActivityHistoryPage::ActivityHistoryPage(qint64 userId, QString currency, QWidge
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(listPage);
 
-    body_->addWidget(centredMessage({spinner}));
-    body_->addWidget(centredMessage({iconLabel(QStringLiteral("error_outline"), 56, Tone::Negative), errorText_, retry}));
-    body_->addWidget(centredMessage(
+    body_->addWidget(ui::centred({spinner}));
+    body_->addWidget(ui::centred({iconLabel(QStringLiteral("error_outline"), 56, Tone::Negative), errorText_, retry}));
+    body_->addWidget(ui::centred(
         {iconLabel(QStringLiteral("history"), 64, Tone::Neutral),
          centredText(QStringLiteral("Aucune activité clôturée"), 18, QFont::Bold, QStringLiteral("historyEmptyTitle")),
          centredText(QStringLiteral("Les activités clôturées en mode manuel apparaîtront ici, même sans connexion."), 14,
                      QFont::Normal, QStringLiteral("historyEmptyText"))}));
     body_->addWidget(scroll);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addLayout(body_, 1);
+    AppBar::layOutScreen(this, bar, body_);
 
     connect(state_, &ActivityHistoryPageState::changed, this, &ActivityHistoryPage::render);
     render();

@@ -79,6 +79,16 @@ QFrame* card(QVBoxLayout** layout, const QString& objectName)
     return frame;
 }
 
+QLabel* text(const QString& value, int pixelSize, QFont::Weight weight, const QString& objectName)
+{
+    auto* label = new QLabel(value);
+    label->setFont(theme::font(pixelSize, weight));
+    label->setWordWrap(true);
+    if (!objectName.isEmpty())
+        label->setObjectName(objectName);
+    return label;
+}
+
 QLabel* badge(const QString& text, Tone tone, const QString& objectName)
 {
     auto* label = new QLabel(text);

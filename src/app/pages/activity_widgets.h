@@ -5,6 +5,7 @@
 
 #include "pages/tone.h"
 
+#include <QFont>
 #include <QString>
 
 class QFrame;
@@ -18,6 +19,8 @@ QString activityStyleSheet();
 
 // A rounded panel; `layout` receives its vertical layout.
 QFrame* card(QVBoxLayout** layout, const QString& objectName = {});
+// A label that wraps, in the given size and weight.
+QLabel* text(const QString& value, int pixelSize, QFont::Weight weight = QFont::Normal, const QString& objectName = {});
 // A small rounded label in the colour of its tone.
 QLabel* badge(const QString& text, Tone tone, const QString& objectName = {});
 void setBadge(QLabel* badge, const QString& text, Tone tone);

@@ -2,6 +2,7 @@
 
 #include "pages/debug_log_page_state.h"
 #include "ui/app_bar.h"
+#include "ui/centred.h"
 #include "ui/progress_spinner.h"
 #include "ui/safe_slot.h"
 #include "ui/theme.h"
@@ -12,20 +13,6 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QWidget* centred(QWidget* content)
-{
-    auto* holder = new QWidget;
-    auto* layout = new QVBoxLayout(holder);
-    layout->addStretch();
-    layout->addWidget(content, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    return holder;
-}
-
-} // namespace
 
 DebugLogPage::DebugLogPage(QWidget* parent)
     : QWidget(parent), state_(new DebugLogPageState(this)), body_(new QStackedLayout),
@@ -58,15 +45,11 @@ DebugLogPage::DebugLogPage(QWidget* parent)
     scroll->setWidget(listPage_);
     listPage_->setStyleSheet(QStringLiteral("background: transparent;"));
 
-    body_->addWidget(centred(spinner_));
-    body_->addWidget(centred(emptyText_));
+    body_->addWidget(ui::centred({spinner_}));
+    body_->addWidget(ui::centred({emptyText_}));
     body_->addWidget(scroll);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addLayout(body_, 1);
+    AppBar::layOutScreen(this, bar, body_);
 
     connect(state_, &DebugLogPageState::changed, this, &DebugLogPage::render);
     render();

@@ -14,7 +14,7 @@
 #include "pos/menu/till_menu_entries.h"
 #include "pos/pos_home_state.h"
 #include "pos/price_dialog.h"
-#include "pos/pull_to_refresh.h"
+#include "ui/pull_to_refresh.h"
 #include "pos/tables/server_name_dialog.h"
 #include "pos/tables/tables_sheet.h"
 #include "pos/till_title_bar.h"

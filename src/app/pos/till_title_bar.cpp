@@ -1,6 +1,7 @@
 #include "pos/till_title_bar.h"
 
 #include "pos/pos_home_state.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
 #include "ui/safe_slot.h"
@@ -16,13 +17,8 @@ namespace {
 
 QToolButton* barButton(const QString& objectName, const QString& iconName, const QString& tooltip)
 {
-    auto* button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setIcon(icons::icon(iconName));
-    button->setIconSize(QSize(24, 24));
-    button->setToolTip(tooltip);
+    QToolButton* button = ui::iconButton(objectName, iconName, tooltip);
     button->setAccessibleName(tooltip);
-    button->setCursor(Qt::PointingHandCursor);
     return button;
 }
 

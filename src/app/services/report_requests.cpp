@@ -3,6 +3,7 @@
 #include "platform/app_error.h"
 #include "platform/console.h"
 #include "platform/session.h"
+#include "services/debug_log_service.h"
 
 namespace report_requests {
 
@@ -12,6 +13,34 @@ QString requiredToken()
     if (!token || token->isEmpty())
         throw AppError(QStringLiteral("Token manquant"));
     return *token;
+}
+
+std::optional<ReportScope> salesScope(const QString& tag)
+{
+    ReportScope scope = ReportScope::current();
+    if (scope.isManual()) {
+        if (!scope.userId)
+            throw AppError(QStringLiteral("Identifiant utilisateur manquant"));
+        scope.readOpenActivity();
+        if (!scope.activityId) {
+            DebugLogService::log(QStringLiteral("🔎 [%1] Mode manuel : aucune activité ouverte.").arg(tag));
+            return std::nullopt;
+        }
+    }
+    return scope;
+}
+
+BackOfficeRequest scopedGet(const QString& path, const ReportScope& scope, const QString& token, const QString& tag)
+{
+    BackOfficeRequest request;
+    request.path = path;
+    request.query = scope.query();
+    request.contentType = "application/json";
+    request.token = token;
+    DebugLogService::log(QStringLiteral("🔎 [%1] mode=%2 | caissier=%3 | activité=%4 | URL=%5")
+                             .arg(tag, scope.mode, scope.cashierNameOrNone(), scope.activityOr(QStringLiteral("NON FILTRÉE")),
+                                  BackOfficeClient::apiUrl(request.path, request.query).toString()));
+    return request;
 }
 
 QString bodyExcerpt(const BackOfficeReply& reply, int maxCharacters)

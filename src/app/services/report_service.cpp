@@ -23,25 +23,11 @@ QByteArray formField(const char* name, const QString& value)
 QCoro::Task<std::vector<nlohmann::json>> ReportService::getLastSales()
 {
     const QString token = report_requests::requiredToken();
-    ReportScope scope = ReportScope::current();
-    if (scope.isManual()) {
-        if (!scope.userId)
-            throw AppError(QStringLiteral("Identifiant utilisateur manquant"));
-        scope.readOpenActivity();
-        if (!scope.activityId) {
-            DebugLogService::log(QStringLiteral("🔎 [Dernières ventes] Mode manuel : aucune activité ouverte."));
-            co_return std::vector<nlohmann::json>{};
-        }
-    }
-
-    BackOfficeRequest request;
-    request.path = endpoints::lastSales;
-    request.query = scope.query();
-    request.contentType = "application/json";
-    request.token = token;
-    DebugLogService::log(QStringLiteral("🔎 [Dernières ventes] mode=%1 | caissier=%2 | activité=%3 | URL=%4")
-                             .arg(scope.mode, scope.cashierNameOrNone(), scope.activityOr(QStringLiteral("NON FILTRÉE")),
-                                  BackOfficeClient::apiUrl(request.path, request.query).toString()));
+    const QString tag = QStringLiteral("Dernières ventes");
+    const std::optional<ReportScope> scope = report_requests::salesScope(tag);
+    if (!scope)
+        co_return std::vector<nlohmann::json>{};
+    BackOfficeRequest request = report_requests::scopedGet(endpoints::lastSales, *scope, token, tag);
 
     const BackOfficeReply reply = co_await platform::backOffice().send(std::move(request));
     report_requests::printReply(QString(), reply);

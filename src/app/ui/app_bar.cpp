@@ -1,6 +1,7 @@
 #include "ui/app_bar.h"
 
 #include "ui/elided_label.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/navigation_stack.h"
 #include "ui/theme.h"
@@ -10,23 +11,8 @@
 #include <QPainter>
 #include <QToolButton>
 
-namespace {
-
-QToolButton* iconButton(const QString& objectName, const QString& iconName, const QString& tooltip)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setIcon(icons::icon(iconName));
-    button->setIconSize(QSize(24, 24));
-    button->setToolTip(tooltip);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-} // namespace
-
 AppBar::AppBar(const QString& title, QWidget* parent)
-    : QWidget(parent), back_(iconButton(QStringLiteral("backButton"), QStringLiteral("arrow_back"), QStringLiteral("Retour"))),
+    : QWidget(parent), back_(ui::iconButton(QStringLiteral("backButton"), QStringLiteral("arrow_back"), QStringLiteral("Retour"))),
       title_(new ElidedLabel(title)), titles_(new QVBoxLayout), layout_(new QHBoxLayout(this)), trailing_(new QHBoxLayout),
       actions_(new QHBoxLayout)
 {
@@ -55,9 +41,18 @@ AppBar::AppBar(const QString& title, QWidget* parent)
     connect(back_, &QToolButton::clicked, this, &AppBar::goBack);
 }
 
+void AppBar::layOutScreen(QWidget* screen, AppBar* bar, QLayout* body)
+{
+    auto* layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addLayout(body, 1);
+}
+
 QToolButton* AppBar::addAction(const QString& objectName, const QString& iconName, const QString& tooltip)
 {
-    QToolButton* button = iconButton(objectName, iconName, tooltip);
+    QToolButton* button = ui::iconButton(objectName, iconName, tooltip);
     actions_->addWidget(button);
     return button;
 }
@@ -67,7 +62,7 @@ void AppBar::addTrailingWidget(QWidget* widget) { trailing_->addWidget(widget); 
 QToolButton* AppBar::menuButton()
 {
     if (!menu_) {
-        menu_ = iconButton(QStringLiteral("menuButton"), QStringLiteral("menu"), QStringLiteral("Menu"));
+        menu_ = ui::iconButton(QStringLiteral("menuButton"), QStringLiteral("menu"), QStringLiteral("Menu"));
         layout_->insertWidget(0, menu_);
     }
     return menu_;

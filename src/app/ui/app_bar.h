@@ -11,6 +11,7 @@
 
 class ElidedLabel;
 class QHBoxLayout;
+class QLayout;
 class QVBoxLayout;
 class QToolButton;
 
@@ -18,6 +19,9 @@ class AppBar : public QWidget {
     Q_OBJECT
 public:
     explicit AppBar(const QString& title, QWidget* parent = nullptr);
+
+    // Lays `screen` out with `bar` along its top and `body` filling the rest, edge to edge.
+    static void layOutScreen(QWidget* screen, AppBar* bar, QLayout* body);
 
     // Adds an icon action on the right, in order of calls.
     QToolButton* addAction(const QString& objectName, const QString& iconName, const QString& tooltip);

@@ -9,7 +9,7 @@
 #include "services/caissier_service.h"
 #include "pos/catalogue/product_grid_model.h"
 #include "pos/catalogue/product_grid_view.h"
-#include "pos/pull_to_refresh.h"
+#include "ui/pull_to_refresh.h"
 #include "services/table_draft_service.h"
 #include "ui/drawer_host.h"
 #include "support/test_platform.h"

@@ -3,6 +3,7 @@
 #include "pages/caissiers/cashier_lock_page_state.h"
 #include "pages/caissiers/pin_keypad.h"
 #include "ui/icons.h"
+#include "ui/labels.h"
 #include "ui/progress_spinner.h"
 #include "ui/theme.h"
 #include "ui/ui_services.h"
@@ -15,17 +16,6 @@
 namespace {
 
 const QColor kLightRed(0xFF, 0x8A, 0x80);
-
-QLabel* line(const QString& objectName, const QString& text, int size, QFont::Weight weight = QFont::Normal)
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setFont(theme::font(size, weight));
-    return label;
-}
 
 } // namespace
 
@@ -53,17 +43,17 @@ void CashierLockPage::build()
     auto* lock = new QLabel;
     lock->setPixmap(icons::icon(QStringLiteral("lock"), theme::textPrimary).pixmap(QSize(56, 56), devicePixelRatioF()));
     lock->setAlignment(Qt::AlignCenter);
-    auto* title = line(QStringLiteral("lockTitle"), QStringLiteral("CAISSE VERROUILLÉE"), 26, QFont::Bold);
-    auto* reserved = line(QStringLiteral("lockReserved"), QStringLiteral("Cette caisse est réservée au caissier actif :"), 15);
+    auto* title = ui::centredLabel(QStringLiteral("lockTitle"), QStringLiteral("CAISSE VERROUILLÉE"), 26, QFont::Bold);
+    auto* reserved = ui::centredLabel(QStringLiteral("lockReserved"), QStringLiteral("Cette caisse est réservée au caissier actif :"), 15);
     reserved->setForegroundRole(QPalette::PlaceholderText);
-    auto* name = line(QStringLiteral("lockCaissierName"), state_->caissierNom(), 22, QFont::Medium);
+    auto* name = ui::centredLabel(QStringLiteral("lockCaissierName"), state_->caissierNom(), 22, QFont::Medium);
     QPalette highlighted = name->palette();
     highlighted.setColor(QPalette::WindowText, theme::stockLow);
     name->setPalette(highlighted);
-    auto* prompt = line(QStringLiteral("lockPrompt"), QStringLiteral("Entrez votre code PIN à 4 chiffres"), 15);
+    auto* prompt = ui::centredLabel(QStringLiteral("lockPrompt"), QStringLiteral("Entrez votre code PIN à 4 chiffres"), 15);
 
     dots_ = new PinDots;
-    error_ = line(QStringLiteral("lockError"), QString(), 14);
+    error_ = ui::centredLabel(QStringLiteral("lockError"), QString(), 14);
     QPalette errorColour = error_->palette();
     errorColour.setColor(QPalette::WindowText, kLightRed);
     error_->setPalette(errorColour);

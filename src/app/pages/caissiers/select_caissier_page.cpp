@@ -4,6 +4,7 @@
 #include "pages/caissiers/pin_pad_dialog.h"
 #include "pages/caissiers/select_caissier_page_state.h"
 #include "ui/icons.h"
+#include "ui/labels.h"
 #include "ui/progress_spinner.h"
 #include "ui/safe_slot.h"
 #include "ui/theme.h"
@@ -16,17 +17,6 @@
 #include <QToolButton>
 
 namespace {
-
-QLabel* centredText(const QString& objectName, const QString& text, int size, QFont::Weight weight = QFont::Normal)
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setFont(theme::font(size, weight));
-    return label;
-}
 
 QWidget* centred(QWidget* content)
 {
@@ -75,7 +65,7 @@ SelectCaissierPage::SelectCaissierPage(bool canClose, QWidget* parent)
     scroll->viewport()->setAutoFillBackground(false);
 
     body_->addWidget(centred(new ProgressSpinner(Qt::white, 40)));
-    body_->addWidget(centred(centredText(QStringLiteral("emptyText"), QStringLiteral("Aucun caissier configuré"), 16)));
+    body_->addWidget(centred(ui::centredLabel(QStringLiteral("emptyText"), QStringLiteral("Aucun caissier configuré"), 16)));
     body_->addWidget(scroll);
 
     auto* column = new QWidget;
@@ -84,8 +74,8 @@ SelectCaissierPage::SelectCaissierPage(bool canClose, QWidget* parent)
     columnLayout->setContentsMargins(24, 8, 24, 24);
     columnLayout->setSpacing(12);
     columnLayout->addWidget(badge);
-    columnLayout->addWidget(centredText(QStringLiteral("pickerTitle"), QStringLiteral("Qui prend la caisse ?"), 24, QFont::Medium));
-    auto* hint = centredText(QStringLiteral("pickerHint"), QStringLiteral("Sélectionnez votre nom, puis entrez votre code"), 15);
+    columnLayout->addWidget(ui::centredLabel(QStringLiteral("pickerTitle"), QStringLiteral("Qui prend la caisse ?"), 24, QFont::Medium));
+    auto* hint = ui::centredLabel(QStringLiteral("pickerHint"), QStringLiteral("Sélectionnez votre nom, puis entrez votre code"), 15);
     hint->setForegroundRole(QPalette::PlaceholderText);
     columnLayout->addWidget(hint);
     columnLayout->addSpacing(12);

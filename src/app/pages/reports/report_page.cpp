@@ -4,6 +4,7 @@
 #include "pages/reports/report_page_state.h"
 #include "platform/platform.h"
 #include "ui/app_bar.h"
+#include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
 #include "ui/safe_slot.h"
@@ -44,17 +45,6 @@ QLabel* iconLabel(const QString& name, const QColor& color, int size)
     label->setPixmap(icons::icon(name, color, size).pixmap(size, size));
     label->setFixedSize(size, size);
     return label;
-}
-
-QToolButton* roundButton(const QString& objectName, const QString& iconName, const QString& tooltip)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setIcon(icons::icon(iconName));
-    button->setIconSize(QSize(24, 24));
-    button->setToolTip(tooltip);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
 }
 
 // Today as "05 March 2025": day, full month name, year, in English month names.
@@ -117,11 +107,7 @@ ReportPage::ReportPage(QWidget* parent)
     body_->addWidget(spinnerPage);
     body_->addWidget(scroll);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBar(QStringLiteral("Rapport situation")));
-    layout->addLayout(body_, 1);
+    AppBar::layOutScreen(this, new AppBar(QStringLiteral("Rapport situation")), body_);
 
     connect(state_, &ReportPageState::changed, this, &ReportPage::render);
     render();
@@ -164,8 +150,8 @@ QWidget* ReportPage::saleCard(int index)
     texts->addWidget(amount);
     row->addLayout(texts, 1);
 
-    auto* duplicate = roundButton(QStringLiteral("duplicateButton"), QStringLiteral("print"), QStringLiteral("Imprimer un duplicata"));
-    auto* cancel = roundButton(QStringLiteral("cancelSaleButton"), QStringLiteral("cancel"), QStringLiteral("Annuler la vente"));
+    auto* duplicate = ui::iconButton(QStringLiteral("duplicateButton"), QStringLiteral("print"), QStringLiteral("Imprimer un duplicata"));
+    auto* cancel = ui::iconButton(QStringLiteral("cancelSaleButton"), QStringLiteral("cancel"), QStringLiteral("Annuler la vente"));
     row->addWidget(duplicate);
     row->addWidget(cancel);
     ui::connectSafely(duplicate, &QToolButton::clicked, state_, QStringLiteral("Impression du duplicata"),

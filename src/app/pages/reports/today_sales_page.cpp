@@ -2,15 +2,17 @@
 
 #include "pages/reports/today_sales_page_state.h"
 #include "ui/app_bar.h"
+#include "ui/centred.h"
 #include "ui/fitted_label.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
-#include "ui/pull_to_refresh_area.h"
+#include "ui/pull_to_refresh.h"
 #include "ui/safe_slot.h"
 #include "ui/theme.h"
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,20 +35,10 @@ QLabel#offlineText { color: %4; }
         .arg(theme::textSecondary.name(), theme::navy.name(), theme::navyRaised.name());
 }
 
-QWidget* centred(QWidget* content)
-{
-    auto* holder = new QWidget;
-    auto* layout = new QVBoxLayout(holder);
-    layout->addStretch();
-    layout->addWidget(content, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    return holder;
-}
-
 } // namespace
 
 TodaySalesPage::TodaySalesPage(QWidget* parent)
-    : QWidget(parent), state_(new TodaySalesPageState(this)), body_(new QStackedLayout), list_(new PullToRefreshArea)
+    : QWidget(parent), state_(new TodaySalesPageState(this)), body_(new QStackedLayout), list_(new QScrollArea), pull_(new PullToRefresh(list_))
 {
     setObjectName(QStringLiteral("todaySalesPage"));
     setAttribute(Qt::WA_StyledBackground);
@@ -97,17 +89,14 @@ TodaySalesPage::TodaySalesPage(QWidget* parent)
     list_->setObjectName(QStringLiteral("todaySalesList"));
     list_->setWidgetResizable(true);
     list_->setWidget(content);
-    connect(list_, &PullToRefreshArea::refreshRequested, this, &TodaySalesPage::refresh);
+    pull_->setWheelPulls(true);
+    connect(pull_, &PullToRefresh::refreshRequested, this, &TodaySalesPage::refresh);
 
-    body_->addWidget(centred(new ProgressSpinner(Qt::white)));
-    body_->addWidget(centred(offline));
+    body_->addWidget(ui::centred({new ProgressSpinner(Qt::white)}));
+    body_->addWidget(ui::centred({offline}));
     body_->addWidget(list_);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addLayout(body_, 1);
+    AppBar::layOutScreen(this, bar, body_);
 
     connect(state_, &TodaySalesPageState::changed, this, &TodaySalesPage::render);
     render();
@@ -157,13 +146,13 @@ QWidget* TodaySalesPage::detailRow(const QString& label, QLabel** value)
 
 void TodaySalesPage::refresh()
 {
-    list_->setRefreshing(true);
+    pull_->setRefreshing(true);
     state_->loadSales();
 }
 
 void TodaySalesPage::render()
 {
-    list_->setRefreshing(false);
+    pull_->setRefreshing(false);
     const std::optional<TodaySalesModel>& model = state_->model();
     if (state_->isLoading()) {
         body_->setCurrentIndex(0);

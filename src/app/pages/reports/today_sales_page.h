@@ -6,8 +6,9 @@
 #include <QWidget>
 
 class FittedLabel;
-class PullToRefreshArea;
+class PullToRefresh;
 class QLabel;
+class QScrollArea;
 class QStackedLayout;
 class TodaySalesPageState;
 
@@ -26,7 +27,8 @@ private:
 
     TodaySalesPageState* state_;
     QStackedLayout* body_;
-    PullToRefreshArea* list_;
+    QScrollArea* list_;
+    PullToRefresh* pull_;
     FittedLabel* tickets_ = nullptr;
     FittedLabel* total_ = nullptr;
     FittedLabel* average_ = nullptr;

@@ -3,6 +3,7 @@
 #include "ui/app_logo.h"
 #include "ui/guarded_call.h"
 #include "ui/icons.h"
+#include "ui/labels.h"
 #include "ui/safe_slot.h"
 #include "ui/theme.h"
 #include "ui/theme_till.h"
@@ -15,16 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel* plainLabel(const QString& objectName, const QFont& font, const QString& text = {})
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(objectName);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
 
 
 const char* tintName(TillMenuEntry::Tint tint)
@@ -45,12 +36,12 @@ const char* tintName(TillMenuEntry::Tint tint)
 } // namespace
 
 TillDrawer::TillDrawer(std::vector<TillMenuEntry> entries, QWidget* parent)
-    : QWidget(parent), entries_(std::move(entries)), company_(plainLabel(QStringLiteral("drawerCompanyName"), theme::font(18, QFont::Medium))),
-      connectivityIcon_(plainLabel(QStringLiteral("drawerConnectivityIcon"), icons::font(16))),
-      connectivity_(plainLabel(QStringLiteral("drawerConnectivity"), theme::font(13))),
-      badge_(plainLabel(QStringLiteral("drawerPendingBadge"), theme::font(12, QFont::Bold))),
-      syncIcon_(plainLabel(QStringLiteral("drawerSyncIcon"), icons::font(16))),
-      syncText_(plainLabel(QStringLiteral("drawerSyncText"), theme::font(13)))
+    : QWidget(parent), entries_(std::move(entries)), company_(ui::passiveLabel(QStringLiteral("drawerCompanyName"), theme::font(18, QFont::Medium))),
+      connectivityIcon_(ui::passiveLabel(QStringLiteral("drawerConnectivityIcon"), icons::font(16))),
+      connectivity_(ui::passiveLabel(QStringLiteral("drawerConnectivity"), theme::font(13))),
+      badge_(ui::passiveLabel(QStringLiteral("drawerPendingBadge"), theme::font(12, QFont::Bold))),
+      syncIcon_(ui::passiveLabel(QStringLiteral("drawerSyncIcon"), icons::font(16))),
+      syncText_(ui::passiveLabel(QStringLiteral("drawerSyncText"), theme::font(13)))
 {
     setObjectName(QStringLiteral("tillDrawer"));
     setAttribute(Qt::WA_StyledBackground);
@@ -73,7 +64,7 @@ TillDrawer::TillDrawer(std::vector<TillMenuEntry> entries, QWidget* parent)
     auto* listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(0, 8, 0, 8);
     listLayout->setSpacing(0);
-    auto* caption = plainLabel(QStringLiteral("drawerCaption"), theme::font(12, QFont::Medium), QStringLiteral("MENU"));
+    auto* caption = ui::passiveLabel(QStringLiteral("drawerCaption"), theme::font(12, QFont::Medium), QStringLiteral("MENU"));
     caption->setContentsMargins(20, 8, 20, 8);
     listLayout->addWidget(caption);
     for (const TillMenuEntry& entry : entries_)
@@ -147,9 +138,9 @@ QWidget* TillDrawer::entryRow(const TillMenuEntry& entry)
     row->setCursor(Qt::PointingHandCursor);
     row->setMinimumHeight(52);
     row->setProperty("tint", QString::fromLatin1(tintName(entry.tint)));
-    auto* icon = plainLabel(QStringLiteral("menuEntryIcon"), icons::font(22), icons::glyph(entry.icon));
-    auto* label = plainLabel(QStringLiteral("menuEntryLabel"), theme::font(15), entry.label);
-    auto* chevron = plainLabel(QStringLiteral("menuEntryChevron"), icons::font(22), icons::glyph(QStringLiteral("chevron_right")));
+    auto* icon = ui::passiveLabel(QStringLiteral("menuEntryIcon"), icons::font(22), icons::glyph(entry.icon));
+    auto* label = ui::passiveLabel(QStringLiteral("menuEntryLabel"), theme::font(15), entry.label);
+    auto* chevron = ui::passiveLabel(QStringLiteral("menuEntryChevron"), icons::font(22), icons::glyph(QStringLiteral("chevron_right")));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(20, 0, 12, 0);
     layout->setSpacing(16);
@@ -175,9 +166,9 @@ QWidget* TillDrawer::switchRow()
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("tablesModeRow"));
     row->setMinimumHeight(64);
-    auto* icon = plainLabel(QStringLiteral("menuEntryIcon"), icons::font(22), icons::glyph(QStringLiteral("restaurant")));
-    auto* title = plainLabel(QStringLiteral("menuEntryLabel"), theme::font(15), QStringLiteral("Mode commande"));
-    tablesModeSubtitle_ = plainLabel(QStringLiteral("tablesModeSubtitle"), theme::font(12));
+    auto* icon = ui::passiveLabel(QStringLiteral("menuEntryIcon"), icons::font(22), icons::glyph(QStringLiteral("restaurant")));
+    auto* title = ui::passiveLabel(QStringLiteral("menuEntryLabel"), theme::font(15), QStringLiteral("Mode commande"));
+    tablesModeSubtitle_ = ui::passiveLabel(QStringLiteral("tablesModeSubtitle"), theme::font(12));
     tablesMode_ = new QCheckBox;
     tablesMode_->setObjectName(QStringLiteral("tablesModeSwitch"));
     tablesMode_->setCursor(Qt::PointingHandCursor);

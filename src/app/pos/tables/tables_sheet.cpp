@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "ui/icons.h"
+#include "ui/labels.h"
 #include "ui/modal_overlay.h"
 #include "ui/safe_slot.h"
 #include "ui/theme.h"
@@ -12,20 +13,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
-
-namespace {
-
-QLabel* textLabel(const QString& text, const QFont& font, const QString& objectName)
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(objectName);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
-
-} // namespace
 
 TablesSheet::TablesSheet(std::vector<TablesSheetRow> rows, CancelTable cancelTable, QWidget* parent)
     : QWidget(parent), cancelTable_(std::move(cancelTable)), rows_(new QVBoxLayout), empty_(new QLabel)
@@ -93,10 +80,10 @@ QWidget* TablesSheet::rowFor(const TablesSheetRow& row)
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(64);
 
-    auto* icon = textLabel(icons::glyph(QStringLiteral("restaurant")), icons::font(24), QStringLiteral("tableRowIcon"));
-    auto* label = textLabel(row.draft.label(), theme::font(16, QFont::Medium), QStringLiteral("tableRowLabel"));
-    auto* subtitle = textLabel(subtitleOf(row.draft), theme::font(13), QStringLiteral("tableRowSubtitle"));
-    auto* amount = textLabel(row.amountText, theme::font(15, QFont::Medium), QStringLiteral("tableRowAmount"));
+    auto* icon = ui::passiveLabel(QStringLiteral("tableRowIcon"), icons::font(24), icons::glyph(QStringLiteral("restaurant")));
+    auto* label = ui::passiveLabel(QStringLiteral("tableRowLabel"), theme::font(16, QFont::Medium), row.draft.label());
+    auto* subtitle = ui::passiveLabel(QStringLiteral("tableRowSubtitle"), theme::font(13), subtitleOf(row.draft));
+    auto* amount = ui::passiveLabel(QStringLiteral("tableRowAmount"), theme::font(15, QFont::Medium), row.amountText);
     auto* bin = new QToolButton;
     bin->setObjectName(QStringLiteral("cancelTableButton"));
     bin->setProperty("tableNumber", number);

@@ -1,4 +1,4 @@
-#include "pos/pull_to_refresh.h"
+#include "ui/pull_to_refresh.h"
 
 #include "ui/progress_spinner.h"
 #include "ui/theme.h"
@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -42,6 +43,7 @@ void PullToRefresh::setEnabled(bool enabled)
 void PullToRefresh::setRefreshing(bool refreshing)
 {
     refreshing_ = refreshing;
+    wheelPull_ = 0;
     if (refreshing) {
         placeIndicator(kThreshold);
         indicator_->show();
@@ -57,6 +59,27 @@ void PullToRefresh::placeIndicator(int pulled)
     indicator_->move((area_->width() - kIndicatorSize) / 2, y);
 }
 
+bool PullToRefresh::atTop() const
+{
+    const QScrollBar* bar = area_->verticalScrollBar();
+    return bar->value() == bar->minimum();
+}
+
+bool PullToRefresh::wheeled(const QWheelEvent* wheel)
+{
+    if (!wheelPulls_ || !atTop() || wheel->angleDelta().y() <= 0) {
+        wheelPull_ = 0;
+        return false;
+    }
+    // Every notch of the wheel (120 units) pulls 40 pixels.
+    wheelPull_ += wheel->angleDelta().y() / 3;
+    if (wheelPull_ >= kThreshold) {
+        setRefreshing(true);
+        emit refreshRequested();
+    }
+    return true;
+}
+
 bool PullToRefresh::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != area_->viewport() || !enabled_ || refreshing_)
@@ -64,8 +87,7 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        const QScrollBar* bar = area_->verticalScrollBar();
-        if (mouse->button() == Qt::LeftButton && bar->value() == bar->minimum())
+        if (mouse->button() == Qt::LeftButton && atTop())
             pressedAt_ = mouse->position();
         pulling_ = false;
         pulled_ = 0;
@@ -98,6 +120,8 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event)
         }
         return true; // the end of a pull, not a tap on a tile
     }
+    case QEvent::Wheel:
+        return wheeled(static_cast<QWheelEvent*>(event));
     default:
         return false;
     }
