@@ -3,6 +3,7 @@
 #include "database/db_helper.h"
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "platform/server_json.h"
 #include "platform/session.h"
 
 #include <QCoro/QCoroTimer>
@@ -76,9 +77,15 @@ BackOfficeRequest jsonPost(const QString& path, const ordered_json& body, std::o
 QString bodyForConsole(const BackOfficeReply& reply) { return QString::fromUtf8(reply.body); }
 
 // The answer as JSON; discarded (not an exception) when it is not JSON at all.
+// The answer as JSON with its nesting bounded; an answer that is not JSON, or nested deeper than any
+// answer of the back office, reads as no answer.
 json parsedAnswer(const BackOfficeReply& reply)
 {
-    return json::parse(reply.text().toStdString(), nullptr, false);
+    try {
+        return server_json::parse(reply.text().toStdString());
+    } catch (const std::exception&) {
+        return json(json::value_t::discarded);
+    }
 }
 
 bool saysSuccess(const json& answer)

@@ -211,6 +211,10 @@ TEST(SalesUploadTest, EveryFailedAttemptCountsAndAnAnswerOutOfTimeIsSentAgainHar
     const std::vector<Case> cases = {
         {"refusal", {{"kind", "refusal"}}, "❌ Erreur batch (tentative 1): Réponse API invalide\n"},
         {"HTML page", {{"kind", "html"}}, "❌ Erreur batch (tentative 1): Réponse API invalide\n"},
+        {"success nested too deep",
+         {{"kind", "canned"}, {"http_status", 200}, {"content_type", "application/json; charset=utf-8"},
+          {"body", R"({"status":"success","data":)" + std::string(100, '[') + std::string(100, ']') + "}"}},
+         "❌ Erreur batch (tentative 1): Réponse API invalide\n"},
         {"server error", {{"kind", "status"}, {"http_status", 503}}, "❌ Erreur batch (tentative 1): Erreur serveur 503\n"},
         {"late answer", {{"kind", "slow"}, {"seconds", 1.0}}, "❌ Erreur batch (tentative 1): aucune réponse complète en 300 ms"},
     };
