@@ -48,12 +48,14 @@ QPlainTextEdit { padding: 6px; border-radius: 8px; border: 1px solid #3A5A80; ba
 QPlainTextEdit:focus { border: 2px solid %3; }
 QScrollArea { border: none; background: transparent; }
 QLabel#appBarSubtitle { color: %6; }
+QLabel[error="true"] { color: %7; }
+QLabel[highlight="true"] { color: %8; }
 QScrollBar:vertical { width: 10px; background: transparent; }
 QScrollBar::handle:vertical { background: rgba(255,255,255,0.25); border-radius: 5px; min-height: 40px; }
 QScrollBar::add-line, QScrollBar::sub-line { height: 0; }
 )")
         .arg(kTouchTarget)
-        .arg(blue.name(), sky.name(), focusRing.name(), danger.name(), textSecondary.name());
+        .arg(blue.name(), sky.name(), focusRing.name(), danger.name(), textSecondary.name(), errorText.name(), stockLow.name());
 }
 
 // Buttons show a ring while the keyboard (Tab, a dialog opening) gave them the focus, not after a

@@ -21,6 +21,7 @@ inline const QColor textSecondary{0xB8, 0xC7, 0xD9};
 inline const QColor success{0x2E, 0x7D, 0x32};
 inline const QColor warning{0xEF, 0x6C, 0x00};
 inline const QColor danger{0xC6, 0x28, 0x28};
+inline const QColor errorText{0xFF, 0x8A, 0x80};    // error messages written on navy
 inline const QColor snackBar{0x32, 0x32, 0x32};
 inline const QColor scrim{0, 0, 0, 138};            // behind dialogs, sheets and the drawer
 inline const QColor focusRing{0xFF, 0xD5, 0x4F};   // keyboard focus on buttons

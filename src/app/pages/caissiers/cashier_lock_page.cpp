@@ -13,12 +13,6 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-namespace {
-
-const QColor kLightRed(0xFF, 0x8A, 0x80);
-
-} // namespace
-
 CashierLockPage::CashierLockPage(qint64 userId, const QString& caissierId, const QString& caissierNom, QWidget* parent)
     : QWidget(parent), state_(new CashierLockPageState(userId, caissierId, caissierNom, {}, this))
 {
@@ -47,16 +41,12 @@ void CashierLockPage::build()
     auto* reserved = ui::centredLabel(QStringLiteral("lockReserved"), QStringLiteral("Cette caisse est réservée au caissier actif :"), 15);
     reserved->setForegroundRole(QPalette::PlaceholderText);
     auto* name = ui::centredLabel(QStringLiteral("lockCaissierName"), state_->caissierNom(), 22, QFont::Medium);
-    QPalette highlighted = name->palette();
-    highlighted.setColor(QPalette::WindowText, theme::stockLow);
-    name->setPalette(highlighted);
+    name->setProperty("highlight", true); // the active cashier's name stands out in amber
     auto* prompt = ui::centredLabel(QStringLiteral("lockPrompt"), QStringLiteral("Entrez votre code PIN à 4 chiffres"), 15);
 
     dots_ = new PinDots;
     error_ = ui::centredLabel(QStringLiteral("lockError"), QString(), 14);
-    QPalette errorColour = error_->palette();
-    errorColour.setColor(QPalette::WindowText, kLightRed);
-    error_->setPalette(errorColour);
+    error_->setProperty("error", true); // drawn in the theme's error colour
     auto* statusHolder = new QWidget;
     statusHolder->setFixedHeight(44);
     status_ = new QStackedLayout(statusHolder);
