@@ -96,18 +96,6 @@ bool saysSuccess(const json& answer)
     return status != answer.end() && status->is_string() && status->get<std::string>() == "success";
 }
 
-// A scalar of an answer as text; nothing for anything else.
-std::optional<QString> scalarText(const json& value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
-    if (value.is_number_unsigned())
-        return QString::number(value.get<quint64>());
-    return std::nullopt;
-}
-
 double storedTvaRate()
 {
     PreferencesStore& preferences = platform::preferences();
@@ -292,7 +280,7 @@ QCoro::Task<bool> UploadService::syncPendingActivities(UploadHooks hooks)
                     const auto ids = answer.find("activity_ids");
                     if (ids != answer.end() && ids->is_array()) {
                         for (const json& id : *ids) {
-                            if (const std::optional<QString> text = scalarText(id))
+                            if (const std::optional<QString> text = server_json::scalarText(id))
                                 confirmed.insert(*text);
                         }
                     }
@@ -313,7 +301,7 @@ QCoro::Task<bool> UploadService::syncPendingActivities(UploadHooks hooks)
                     done = true;
                 } else {
                     const auto message = answer.is_object() ? answer.find("message") : answer.end();
-                    failure = message != answer.end() ? scalarText(*message).value_or(QStringLiteral("Réponse API invalide"))
+                    failure = message != answer.end() ? server_json::scalarText(*message).value_or(QStringLiteral("Réponse API invalide"))
                                                       : QStringLiteral("Réponse API invalide");
                 }
             } catch (const std::exception& error) {
