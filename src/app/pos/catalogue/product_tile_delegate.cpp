@@ -15,6 +15,7 @@ constexpr int kPadding = 10;
 constexpr int kBottomHeight = 92;  // name, price and stock lines under the picture
 constexpr int kPlusSide = 26;
 constexpr int kBadgeSide = 26;
+constexpr int kFocusBleed = 1; // half the focus ring's pen, drawn outside the tile
 
 } // namespace
 
@@ -40,110 +41,162 @@ const QPixmap& ProductTileDelegate::icon(const QString& name, const QColor& colo
     return it.value();
 }
 
+struct ProductTileDelegate::Picture {
+    TilePictureSource source;
+    TilePictures::Lookup found; // Failed when the product has no picture
+};
+
 void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (!index.isValid() || index.row() >= model_->rowCount())
         return;
     const int row = index.row();
-    const ProductModel& product = model_->productAt(row);
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const QRect tile(option.rect.topLeft(), tile_);
+    const bool focused = option.state & QStyle::State_HasFocus;
+    const QColor behind = option.palette.color(QPalette::Base);
+    Picture picture{model_->pictureAt(row), {TilePictures::State::Failed, {}}};
+    if (picture.source.kind != TilePictureSource::Kind::None)
+        picture.found = pictures_->lookup(picture.source, pictureRect().size(), ratio);
 
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
+    const ProductModel& product = model_->productAt(row);
+    const QLatin1Char separator('\x1f');
+    QString key;
+    key.reserve(128);
+    key += product.nom;
+    key += separator;
+    key += product.categorie.value_or(QString());
+    key += separator;
+    key += model_->priceTextAt(row);
+    key += separator;
+    key += QString::number(ProductGridModel::shownStock(product));
+    key += separator;
+    key += QString::number(model_->quantityAt(row));
+    key += separator;
+    key += QChar(u'0' + static_cast<char16_t>(picture.source.kind));
+    key += QChar(u'0' + static_cast<char16_t>(picture.found.state));
+    key += picture.source.path;
+    key += separator;
+    key += QString::number(tile_.width()) + QLatin1Char('x') + QString::number(tile_.height()) + QLatin1Char('@')
+        + QString::number(ratio) + (focused ? QLatin1Char('f') : QLatin1Char('-')) + QString::number(behind.rgba(), 16);
+
+    QPixmap face;
+    if (const QPixmap* kept = tiles_.object(key)) {
+        face = *kept;
+    } else {
+        face = drawTile(row, focused, picture, behind, ratio);
+        // A pixmap bigger than the whole cache is not kept (QCache deletes it): the copy drawn here is.
+        tiles_.insert(key, new QPixmap(face), std::max<qsizetype>(1, qsizetype(face.width()) * face.height() * 4));
+    }
+    painter->drawPixmap(option.rect.topLeft() - QPoint(kFocusBleed, kFocusBleed), face);
+}
+
+QPixmap ProductTileDelegate::drawTile(int row, bool focused, const Picture& picture, const QColor& behind, qreal ratio) const
+{
+    // The focus ring straddles the tile's edge: the pixmap keeps a pixel of the gap around the tile.
+    const QSize logical = tile_ + QSize(2 * kFocusBleed, 2 * kFocusBleed);
+    QPixmap face((QSizeF(logical) * ratio).toSize());
+    face.setDevicePixelRatio(ratio);
+    face.fill(behind);
+    QPainter painter(&face);
+    paintTile(painter, QRect(QPoint(kFocusBleed, kFocusBleed), tile_), row, focused, picture, ratio);
+    return face;
+}
+
+void ProductTileDelegate::paintTile(QPainter& painter, const QRect& tile, int row, bool focused, const Picture& picture,
+                                    qreal ratio) const
+{
+    const ProductModel& product = model_->productAt(row);
+    painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(tile), kRadius, kRadius);
-    painter->fillPath(shape, theme::tileSurface);
-    if (option.state & QStyle::State_HasFocus) {
-        painter->setPen(QPen(theme::focusRing, 2));
-        painter->drawPath(shape);
+    painter.fillPath(shape, theme::tileSurface);
+    if (focused) {
+        painter.setPen(QPen(theme::focusRing, 2));
+        painter.drawPath(shape);
     }
 
     // The picture, clipped to the tile's rounded top.
-    const QRect picture = pictureRect().translated(tile.topLeft());
-    painter->save();
-    painter->setClipPath(shape);
-    paintPicture(*painter, picture, row, ratio);
-    painter->restore();
+    const QRect area = pictureRect().translated(tile.topLeft());
+    painter.save();
+    painter.setClipPath(shape);
+    paintPicture(painter, area, picture, ratio);
+    painter.restore();
 
     // Over the picture: the category on the left, the quantity in the cart on the right.
     const QString category = product.categorie ? product.categorie->trimmed() : QString();
     if (!category.isEmpty()) {
-        painter->setFont(smallFont_);
+        painter.setFont(smallFont_);
         const QFontMetrics metrics(smallFont_);
         const QString shown = metrics.elidedText(category, Qt::ElideRight, kCategoryMaxWidth - 16);
-        const QRect label(picture.left() + 8, picture.top() + 8, metrics.horizontalAdvance(shown) + 16, metrics.height() + 6);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor(0, 0, 0, 150));
-        painter->drawRoundedRect(label, label.height() / 2.0, label.height() / 2.0);
-        painter->setPen(Qt::white);
-        painter->drawText(label, Qt::AlignCenter, shown);
+        const QRect label(area.left() + 8, area.top() + 8, metrics.horizontalAdvance(shown) + 16, metrics.height() + 6);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 150));
+        painter.drawRoundedRect(label, label.height() / 2.0, label.height() / 2.0);
+        painter.setPen(Qt::white);
+        painter.drawText(label, Qt::AlignCenter, shown);
     }
     const int quantity = model_->quantityAt(row);
     if (quantity > 0) {
-        const QRect badge(picture.right() - 8 - kBadgeSide, picture.top() + 8, kBadgeSide, kBadgeSide);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(theme::orange);
-        painter->drawEllipse(badge);
-        painter->setPen(Qt::white);
-        painter->setFont(badgeFont_);
-        painter->drawText(badge, Qt::AlignCenter, QString::number(quantity));
+        const QRect badge(area.right() - 8 - kBadgeSide, area.top() + 8, kBadgeSide, kBadgeSide);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme::orange);
+        painter.drawEllipse(badge);
+        painter.setPen(Qt::white);
+        painter.setFont(badgeFont_);
+        painter.drawText(badge, Qt::AlignCenter, QString::number(quantity));
     }
 
     // Under the picture: name, price, stock and the plus square.
     const int left = tile.left() + kPadding;
     const int width = tile.width() - 2 * kPadding;
-    int y = picture.bottom() + 1 + 8;
-    painter->setPen(theme::textPrimary);
-    painter->setFont(nameFont_);
+    int y = area.bottom() + 1 + 8;
+    painter.setPen(theme::textPrimary);
+    painter.setFont(nameFont_);
     const QFontMetrics nameMetrics(nameFont_);
-    painter->drawText(QRect(left, y, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      nameMetrics.elidedText(product.nom, Qt::ElideRight, width));
+    painter.drawText(QRect(left, y, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     nameMetrics.elidedText(product.nom, Qt::ElideRight, width));
     y += nameMetrics.height() + 2;
 
-    painter->setFont(priceFont_);
+    painter.setFont(priceFont_);
     const QFontMetrics priceMetrics(priceFont_);
-    painter->drawText(QRect(left, y, width, priceMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      priceMetrics.elidedText(model_->priceTextAt(row), Qt::ElideRight, width));
+    painter.drawText(QRect(left, y, width, priceMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     priceMetrics.elidedText(model_->priceTextAt(row), Qt::ElideRight, width));
     y += priceMetrics.height() + 6;
 
     const qint64 stock = ProductGridModel::shownStock(product);
     const QColor stockColor = stock < 1 ? theme::stockLow : theme::stockOk;
     const QRect plus(tile.right() - kPadding - kPlusSide + 1, y, kPlusSide, kPlusSide);
-    painter->drawPixmap(QPoint(left, y + (kPlusSide - 14) / 2), icon(QStringLiteral("inventory_2"), stockColor, 14, ratio));
-    painter->setFont(smallFont_);
-    painter->setPen(stockColor);
+    painter.drawPixmap(QPoint(left, y + (kPlusSide - 14) / 2), icon(QStringLiteral("inventory_2"), stockColor, 14, ratio));
+    painter.setFont(smallFont_);
+    painter.setPen(stockColor);
     const QFontMetrics smallMetrics(smallFont_);
     const int stockWidth = plus.left() - 6 - (left + 18);
-    painter->drawText(QRect(left + 18, y, std::max(stockWidth, 0), kPlusSide), Qt::AlignLeft | Qt::AlignVCenter,
-                      smallMetrics.elidedText(QStringLiteral("Stock : %1").arg(stock), Qt::ElideRight, std::max(stockWidth, 0)));
+    painter.drawText(QRect(left + 18, y, std::max(stockWidth, 0), kPlusSide), Qt::AlignLeft | Qt::AlignVCenter,
+                     smallMetrics.elidedText(QStringLiteral("Stock : %1").arg(stock), Qt::ElideRight, std::max(stockWidth, 0)));
 
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(theme::online);
-    painter->drawRoundedRect(plus, 6, 6);
-    painter->drawPixmap(plus.topLeft() + QPoint(3, 3), icon(QStringLiteral("add"), Qt::white, 20, ratio));
-    painter->restore();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme::online);
+    painter.drawRoundedRect(plus, 6, 6);
+    painter.drawPixmap(plus.topLeft() + QPoint(3, 3), icon(QStringLiteral("add"), Qt::white, 20, ratio));
 }
 
-void ProductTileDelegate::paintPicture(QPainter& painter, const QRect& area, int row, qreal ratio) const
+void ProductTileDelegate::paintPicture(QPainter& painter, const QRect& area, const Picture& picture, qreal ratio) const
 {
-    const TilePictureSource source = model_->pictureAt(row);
-    if (source.kind == TilePictureSource::Kind::None) {
+    if (picture.source.kind == TilePictureSource::Kind::None) {
         paintPlaceholder(painter, area, QStringLiteral("fastfood"), ratio);
         return;
     }
-    const TilePictures::Lookup found = pictures_->lookup(source, area.size(), ratio);
-    switch (found.state) {
+    switch (picture.found.state) {
     case TilePictures::State::Ready:
-        painter.drawImage(area.topLeft(), found.image);
+        painter.drawImage(area.topLeft(), picture.found.image);
         return;
     case TilePictures::State::Loading:
         painter.fillRect(area, theme::pictureBackground);
         return;
     case TilePictures::State::Failed:
         paintPlaceholder(painter, area,
-                         source.kind == TilePictureSource::Kind::LocalFile ? QStringLiteral("broken_image")
-                                                                            : QStringLiteral("image_not_supported"),
+                         picture.source.kind == TilePictureSource::Kind::LocalFile ? QStringLiteral("broken_image")
+                                                                                    : QStringLiteral("image_not_supported"),
                          ratio);
         return;
     }

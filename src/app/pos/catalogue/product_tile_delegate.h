@@ -3,8 +3,15 @@
 // placeholder), the category label and the cart quantity badge over it, then the name, the price, the
 // stock line and the green plus square. Fonts and icon pixmaps are made once and reused; texts that do
 // not fit are cut with an ellipsis.
+//
+// A tile is drawn once into a pixmap at the screen's pixel ratio and then copied: the pixmaps are kept
+// in a cache keyed by everything the tile shows (texts, stock, quantity in the cart, which picture and
+// whether it has arrived, size, ratio, focus, the colour behind it), so a tile whose badge or picture
+// changes gets a new key and is drawn again, and a tile scrolled back into sight is only copied.
+// The pixmaps are opaque, filled with the colour behind the tiles, so text is drawn as on the screen.
 
 #include <QFont>
+#include <QCache>
 #include <QHash>
 #include <QPixmap>
 #include <QStyledItemDelegate>
@@ -18,6 +25,8 @@ public:
     static constexpr int kGap = 11;             // between tiles, both ways
     static constexpr int kCategoryMaxWidth = 105;
     static constexpr double kAspectRatio = 0.7; // width / height
+    // About 160 tiles of 160 × 229 at ratio 1 (147 KB each), 40 at ratio 2: a few screens either way.
+    static constexpr qsizetype kTileCacheBytes = 24 * 1024 * 1024;
 
     ProductTileDelegate(const ProductGridModel* model, TilePictures* pictures, QObject* parent = nullptr);
 
@@ -31,8 +40,15 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // Tiles drawn and kept: for tests and the benchmark.
+    int cachedTileCount() const { return static_cast<int>(tiles_.count()); }
+    qsizetype cachedTileBytes() const { return tiles_.totalCost(); }
+
 private:
-    void paintPicture(QPainter& painter, const QRect& area, int row, qreal ratio) const;
+    struct Picture;
+    QPixmap drawTile(int row, bool focused, const Picture& picture, const QColor& behind, qreal ratio) const;
+    void paintTile(QPainter& painter, const QRect& tile, int row, bool focused, const Picture& picture, qreal ratio) const;
+    void paintPicture(QPainter& painter, const QRect& area, const Picture& picture, qreal ratio) const;
     void paintPlaceholder(QPainter& painter, const QRect& area, const QString& iconName, qreal ratio) const;
     const QPixmap& icon(const QString& name, const QColor& color, int size, qreal ratio) const;
 
@@ -44,4 +60,5 @@ private:
     QFont smallFont_;
     QFont badgeFont_;
     mutable QHash<QString, QPixmap> iconCache_;
+    mutable QCache<QString, QPixmap> tiles_{kTileCacheBytes};
 };
