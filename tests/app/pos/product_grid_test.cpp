@@ -295,6 +295,8 @@ bool shows(const QImage& image, const QRect& area, const QColor& colour)
 
 TEST(ProductGridViewTest, ADrawnTileShowsItsPictureWhenItArrivesAndTheCartQuantityAsItChanges)
 {
+    // The till's theme (its scroll bar's width sets the tiles' size), as in the till and the screenshot.
+    theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     QTemporaryDir folder;
     const QString photo = folder.filePath("photo.png");
     QImage red(400, 400, QImage::Format_RGB32);
