@@ -6,6 +6,10 @@
 #include "ui/theme.h"
 
 #include <QPainter>
+#include <QStaticText>
+
+#include <cmath>
+#include <memory>
 #include <QPainterPath>
 
 namespace {
@@ -92,48 +96,106 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
 QPixmap ProductTileDelegate::drawTile(int row, bool focused, const Picture& picture, const QColor& behind, qreal ratio) const
 {
-    // The focus ring straddles the tile's edge: the pixmap keeps a pixel of the gap around the tile.
-    const QSize logical = tile_ + QSize(2 * kFocusBleed, 2 * kFocusBleed);
-    QPixmap face((QSizeF(logical) * ratio).toSize());
-    face.setDevicePixelRatio(ratio);
-    face.fill(behind);
+    const Ground ground = groundOf(focused, picture, behind, ratio);
+    QPixmap face = ground.tile; // painted on a copy: the ground stays as it is for other tiles
     QPainter painter(&face);
-    paintTile(painter, QRect(QPoint(kFocusBleed, kFocusBleed), tile_), row, focused, picture, ratio);
+    const QRect tile(QPoint(kFocusBleed, kFocusBleed), tile_);
+    const QRect area = pictureRect().translated(tile.topLeft());
+    if (picture.found.state == TilePictures::State::Ready) {
+        painter.drawImage(area.topLeft(), picture.found.image);
+        // The picture's top corners are rounded like the tile.
+        painter.drawPixmap(QPointF(0, 0), ground.corners);
+    }
+    paintContent(painter, tile, area, row, ratio);
     return face;
 }
 
-void ProductTileDelegate::paintTile(QPainter& painter, const QRect& tile, int row, bool focused, const Picture& picture,
-                                    qreal ratio) const
+QString ProductTileDelegate::groundKey(bool focused, const Picture& picture, const QColor& behind, qreal ratio) const
+{
+    QChar look = u'r'; // a picture drawn over it
+    if (picture.source.kind == TilePictureSource::Kind::None)
+        look = u'n';
+    else if (picture.found.state == TilePictures::State::Loading)
+        look = u'l';
+    else if (picture.found.state == TilePictures::State::Failed)
+        look = picture.source.kind == TilePictureSource::Kind::LocalFile ? u'f' : u'w';
+    return QString::number(tile_.width()) + QLatin1Char('x') + QString::number(tile_.height()) + QLatin1Char('@')
+        + QString::number(ratio) + (focused ? QLatin1Char('f') : QLatin1Char('-')) + QString::number(behind.rgba(), 16)
+        + look;
+}
+
+const ProductTileDelegate::Ground& ProductTileDelegate::groundOf(bool focused, const Picture& picture, const QColor& behind,
+                                                                 qreal ratio) const
+{
+    const QString key = groundKey(focused, picture, behind, ratio);
+    if (const Ground* kept = grounds_.object(key))
+        return *kept;
+
+    auto ground = std::make_unique<Ground>();
+    const QSize logical = tile_ + QSize(2 * kFocusBleed, 2 * kFocusBleed);
+    ground->tile = QPixmap((QSizeF(logical) * ratio).toSize());
+    ground->tile.setDevicePixelRatio(ratio);
+    ground->tile.fill(behind);
+    const QRect tile(QPoint(kFocusBleed, kFocusBleed), tile_);
+    const QRect area = pictureRect().translated(tile.topLeft());
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(tile), kRadius, kRadius);
+    {
+        QPainter painter(&ground->tile);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(shape, theme::tileSurface);
+        if (focused) {
+            painter.setPen(QPen(theme::focusRing, 2));
+            painter.drawPath(shape);
+        }
+        if (!key.endsWith(u'r')) {
+            // The placeholder, clipped to the tile's rounded top.
+            painter.setClipPath(shape);
+            paintPicture(painter, area, picture, ratio);
+        }
+    }
+    if (key.endsWith(u'r')) {
+        // What the ground shows through where the rounded shape cuts a picture's corners: the band
+        // along the top, see-through where the picture shows, as a clip to the shape would let it.
+        const int band = std::min(static_cast<int>(std::ceil((kFocusBleed + kRadius + 1) * ratio)), ground->tile.height());
+        QImage corners = ground->tile.toImage().copy(0, 0, ground->tile.width(), band).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        corners.setDevicePixelRatio(ratio);
+        QPainter painter(&corners);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipPath(shape);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area, Qt::transparent);
+        painter.end();
+        ground->corners = QPixmap::fromImage(std::move(corners));
+    }
+    const qsizetype bytes = qsizetype(ground->tile.width()) * ground->tile.height() * 4
+        + qsizetype(ground->corners.width()) * ground->corners.height() * 4;
+    if (bytes > grounds_.maxCost()) {
+        // Bigger than the whole cache (QCache would delete it at once): kept only until the next one.
+        lastGround_ = std::move(ground);
+        return *lastGround_;
+    }
+    const Ground* kept = ground.get();
+    grounds_.insert(key, ground.release(), bytes);
+    return *kept;
+}
+
+void ProductTileDelegate::paintContent(QPainter& painter, const QRect& tile, const QRect& area, int row, qreal ratio) const
 {
     const ProductModel& product = model_->productAt(row);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(tile), kRadius, kRadius);
-    painter.fillPath(shape, theme::tileSurface);
-    if (focused) {
-        painter.setPen(QPen(theme::focusRing, 2));
-        painter.drawPath(shape);
-    }
-
-    // The picture, clipped to the tile's rounded top.
-    const QRect area = pictureRect().translated(tile.topLeft());
-    painter.save();
-    painter.setClipPath(shape);
-    paintPicture(painter, area, picture, ratio);
-    painter.restore();
 
     // Over the picture: the category on the left, the quantity in the cart on the right.
     const QString category = product.categorie ? product.categorie->trimmed() : QString();
     if (!category.isEmpty()) {
-        painter.setFont(smallFont_);
+        const Line& shown = lineOf(smallFont_, TextRole::Small, category, kCategoryMaxWidth - 16);
         const QFontMetrics metrics(smallFont_);
-        const QString shown = metrics.elidedText(category, Qt::ElideRight, kCategoryMaxWidth - 16);
-        const QRect label(area.left() + 8, area.top() + 8, metrics.horizontalAdvance(shown) + 16, metrics.height() + 6);
+        const QRect label(area.left() + 8, area.top() + 8, shown.advance + 16, metrics.height() + 6);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 150));
         painter.drawRoundedRect(label, label.height() / 2.0, label.height() / 2.0);
         painter.setPen(Qt::white);
-        painter.drawText(label, Qt::AlignCenter, shown);
+        drawLine(painter, smallFont_, shown, label, Qt::AlignCenter);
     }
     const int quantity = model_->quantityAt(row);
     if (quantity > 0) {
@@ -157,27 +219,58 @@ void ProductTileDelegate::paintTile(QPainter& painter, const QRect& tile, int ro
                      nameMetrics.elidedText(product.nom, Qt::ElideRight, width));
     y += nameMetrics.height() + 2;
 
-    painter.setFont(priceFont_);
     const QFontMetrics priceMetrics(priceFont_);
-    painter.drawText(QRect(left, y, width, priceMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     priceMetrics.elidedText(model_->priceTextAt(row), Qt::ElideRight, width));
+    drawLine(painter, priceFont_, lineOf(priceFont_, TextRole::Price, model_->priceTextAt(row), width),
+             QRect(left, y, width, priceMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter);
     y += priceMetrics.height() + 6;
 
     const qint64 stock = ProductGridModel::shownStock(product);
     const QColor stockColor = stock < 1 ? theme::stockLow : theme::stockOk;
     const QRect plus(tile.right() - kPadding - kPlusSide + 1, y, kPlusSide, kPlusSide);
     painter.drawPixmap(QPoint(left, y + (kPlusSide - 14) / 2), icon(QStringLiteral("inventory_2"), stockColor, 14, ratio));
-    painter.setFont(smallFont_);
     painter.setPen(stockColor);
-    const QFontMetrics smallMetrics(smallFont_);
-    const int stockWidth = plus.left() - 6 - (left + 18);
-    painter.drawText(QRect(left + 18, y, std::max(stockWidth, 0), kPlusSide), Qt::AlignLeft | Qt::AlignVCenter,
-                     smallMetrics.elidedText(QStringLiteral("Stock : %1").arg(stock), Qt::ElideRight, std::max(stockWidth, 0)));
+    const int stockWidth = std::max(plus.left() - 6 - (left + 18), 0);
+    drawLine(painter, smallFont_, lineOf(smallFont_, TextRole::Small, QStringLiteral("Stock : %1").arg(stock), stockWidth),
+             QRect(left + 18, y, stockWidth, kPlusSide), Qt::AlignLeft | Qt::AlignVCenter);
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme::online);
     painter.drawRoundedRect(plus, 6, 6);
     painter.drawPixmap(plus.topLeft() + QPoint(3, 3), icon(QStringLiteral("add"), Qt::white, 20, ratio));
+}
+
+const ProductTileDelegate::Line& ProductTileDelegate::lineOf(const QFont& font, TextRole role, const QString& text,
+                                                             int width) const
+{
+    QString key = text;
+    key += QLatin1Char('\x1f');
+    key += QString::number(static_cast<int>(role)) + QLatin1Char('|') + QString::number(width);
+    if (const Line* kept = lines_.object(key))
+        return *kept;
+    auto line = std::make_unique<Line>();
+    const QFontMetrics metrics(font);
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, width);
+    line->text.setTextFormat(Qt::PlainText);
+    line->text.setText(shown);
+    line->text.prepare(QTransform(), font);
+    line->width = QFontMetricsF(font).horizontalAdvance(shown);
+    line->advance = metrics.horizontalAdvance(shown);
+    const Line* kept = line.get();
+    lines_.insert(key, line.release());
+    return *kept;
+}
+
+void ProductTileDelegate::drawLine(QPainter& painter, const QFont& font, const Line& line, const QRect& rect,
+                                   Qt::Alignment alignment) const
+{
+    // Placed as drawText places one line in a rectangle.
+    const QFontMetricsF metrics(font);
+    qreal x = rect.left();
+    if (alignment & Qt::AlignHCenter)
+        x += (rect.width() - line.width) / 2;
+    const qreal y = rect.top() + (rect.height() - (metrics.ascent() + metrics.descent())) / 2;
+    painter.setFont(font);
+    painter.drawStaticText(QPointF(x, y), line.text);
 }
 
 void ProductTileDelegate::paintPicture(QPainter& painter, const QRect& area, const Picture& picture, qreal ratio) const

@@ -14,7 +14,10 @@
 #include <QCache>
 #include <QHash>
 #include <QPixmap>
+#include <QStaticText>
 #include <QStyledItemDelegate>
+
+#include <memory>
 
 class ProductGridModel;
 class TilePictures;
@@ -27,6 +30,8 @@ public:
     static constexpr double kAspectRatio = 0.7; // width / height
     // About 160 tiles of 160 × 229 at ratio 1 (147 KB each), 40 at ratio 2: a few screens either way.
     static constexpr qsizetype kTileCacheBytes = 24 * 1024 * 1024;
+    static constexpr qsizetype kGroundCacheBytes = 4 * 1024 * 1024;
+    static constexpr int kMaxLines = 4096;
 
     ProductTileDelegate(const ProductGridModel* model, TilePictures* pictures, QObject* parent = nullptr);
 
@@ -46,8 +51,26 @@ public:
 
 private:
     struct Picture;
+    // What every tile of one look shares: the rounded surface (with the focus ring, and the placeholder
+    // when there is no picture to draw), and for a picture, the band that rounds its top corners.
+    struct Ground {
+        QPixmap tile;
+        QPixmap corners;
+    };
+    // A line of text that many tiles show (a category, a price, a stock), cut to its width and laid out once.
+    struct Line {
+        QStaticText text;
+        qreal width = 0;
+        int advance = 0;
+    };
+    enum class TextRole { Small, Price };
+
     QPixmap drawTile(int row, bool focused, const Picture& picture, const QColor& behind, qreal ratio) const;
-    void paintTile(QPainter& painter, const QRect& tile, int row, bool focused, const Picture& picture, qreal ratio) const;
+    QString groundKey(bool focused, const Picture& picture, const QColor& behind, qreal ratio) const;
+    const Ground& groundOf(bool focused, const Picture& picture, const QColor& behind, qreal ratio) const;
+    void paintContent(QPainter& painter, const QRect& tile, const QRect& area, int row, qreal ratio) const;
+    const Line& lineOf(const QFont& font, TextRole role, const QString& text, int width) const;
+    void drawLine(QPainter& painter, const QFont& font, const Line& line, const QRect& rect, Qt::Alignment alignment) const;
     void paintPicture(QPainter& painter, const QRect& area, const Picture& picture, qreal ratio) const;
     void paintPlaceholder(QPainter& painter, const QRect& area, const QString& iconName, qreal ratio) const;
     const QPixmap& icon(const QString& name, const QColor& color, int size, qreal ratio) const;
@@ -61,4 +84,7 @@ private:
     QFont badgeFont_;
     mutable QHash<QString, QPixmap> iconCache_;
     mutable QCache<QString, QPixmap> tiles_{kTileCacheBytes};
+    mutable QCache<QString, Ground> grounds_{kGroundCacheBytes};
+    mutable std::unique_ptr<Ground> lastGround_;
+    mutable QCache<QString, Line> lines_{kMaxLines};
 };
