@@ -13,12 +13,14 @@
 #include "pos/catalogue/product_grid.h"
 #include "pos/catalogue/product_grid_model.h"
 #include "pos/catalogue/product_grid_view.h"
+#include "pos/catalogue/product_tile_delegate.h"
 #include "pos/catalogue/tile_pictures.h"
 #include "platform/platform.h"
 #include "ui/theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
@@ -255,6 +257,45 @@ void hundredScrollStepsWithPicturesArriving(benchmark::State& state)
     state.counters["pictures_per_run"] = arrived / std::max(runs, 1);
 }
 BENCHMARK(hundredScrollStepsWithPicturesArriving)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+qint64 statusKilobytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').front().toLongLong();
+    }
+    return 0;
+}
+
+// The grid scrolled once from the first product to the last, a viewport at a time, while pictures
+// decode: the memory the process holds at the end (run it alone: earlier benchmarks' memory counts
+// too), and the bytes of drawn tiles kept.
+void residentAfterScrollingTheWholeCatalogue(benchmark::State& state)
+{
+    pictureFiles();
+    for (auto _ : state) {
+        auto grid = shownGrid(true);
+        QScrollBar* bar = grid->view()->verticalScrollBar();
+        const int page = grid->view()->viewport()->height();
+        int frames = 0;
+        for (int at = 0; at <= bar->maximum(); at += page, ++frames) {
+            bar->setValue(at);
+            QApplication::processEvents();
+            paintNextFrame(*grid);
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        QApplication::processEvents();
+        state.counters["frames"] = frames;
+        state.counters["resident_MB"] = statusKilobytes("VmRSS:") / 1024.0;
+        state.counters["peak_resident_MB"] = statusKilobytes("VmHWM:") / 1024.0;
+        state.counters["cached_tiles"] = grid->view()->tileDelegate()->cachedTileCount();
+        state.counters["tile_cache_MB"] = grid->view()->tileDelegate()->cachedTileBytes() / (1024.0 * 1024.0);
+    }
+}
+BENCHMARK(residentAfterScrollingTheWholeCatalogue)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
