@@ -191,9 +191,11 @@ void ProductTileDelegate::paintContent(QPainter& painter, const QRect& tile, con
         const Line& shown = lineOf(smallFont_, TextRole::Small, category, kCategoryMaxWidth - 16);
         const QFontMetrics metrics(smallFont_);
         const QRect label(area.left() + 8, area.top() + 8, shown.advance + 16, metrics.height() + 6);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 150));
-        painter.drawRoundedRect(label, label.height() / 2.0, label.height() / 2.0);
+        painter.drawPixmap(label.topLeft(), pieceOf(QStringLiteral("label"), label.size(), ratio, [](QPainter& piece, const QRect& all) {
+            piece.setPen(Qt::NoPen);
+            piece.setBrush(QColor(0, 0, 0, 150));
+            piece.drawRoundedRect(all, all.height() / 2.0, all.height() / 2.0);
+        }));
         painter.setPen(Qt::white);
         drawLine(painter, smallFont_, shown, label, Qt::AlignCenter);
     }
@@ -233,10 +235,33 @@ void ProductTileDelegate::paintContent(QPainter& painter, const QRect& tile, con
     drawLine(painter, smallFont_, lineOf(smallFont_, TextRole::Small, QStringLiteral("Stock : %1").arg(stock), stockWidth),
              QRect(left + 18, y, stockWidth, kPlusSide), Qt::AlignLeft | Qt::AlignVCenter);
 
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(theme::online);
-    painter.drawRoundedRect(plus, 6, 6);
-    painter.drawPixmap(plus.topLeft() + QPoint(3, 3), icon(QStringLiteral("add"), Qt::white, 20, ratio));
+    painter.drawPixmap(plus.topLeft(), pieceOf(QStringLiteral("plus"), plus.size(), ratio, [this, ratio](QPainter& piece, const QRect& all) {
+        piece.setPen(Qt::NoPen);
+        piece.setBrush(theme::online);
+        piece.drawRoundedRect(all, 6, 6);
+        piece.drawPixmap(QPoint(3, 3), icon(QStringLiteral("add"), Qt::white, 20, ratio));
+    }));
+}
+
+const QPixmap& ProductTileDelegate::pieceOf(const QString& name, QSize size, qreal ratio,
+                                            const std::function<void(QPainter&, const QRect&)>& draw) const
+{
+    const QString key = name + QLatin1Char('|') + QString::number(size.width()) + QLatin1Char('x')
+        + QString::number(size.height()) + QLatin1Char('@') + QString::number(ratio);
+    auto it = pieces_.find(key);
+    if (it == pieces_.end()) {
+        QPixmap piece((QSizeF(size) * ratio).toSize());
+        piece.setDevicePixelRatio(ratio);
+        piece.fill(Qt::transparent);
+        QPainter painter(&piece);
+        painter.setRenderHint(QPainter::Antialiasing);
+        draw(painter, QRect(QPoint(0, 0), size));
+        painter.end();
+        if (pieces_.size() >= kMaxPieces)
+            pieces_.clear(); // sizes of a window long resized: drawn again as needed
+        it = pieces_.insert(key, piece);
+    }
+    return it.value();
 }
 
 const ProductTileDelegate::Line& ProductTileDelegate::lineOf(const QFont& font, TextRole role, const QString& text,

@@ -17,6 +17,7 @@
 #include <QStaticText>
 #include <QStyledItemDelegate>
 
+#include <functional>
 #include <memory>
 
 class ProductGridModel;
@@ -32,6 +33,7 @@ public:
     static constexpr qsizetype kTileCacheBytes = 24 * 1024 * 1024;
     static constexpr qsizetype kGroundCacheBytes = 4 * 1024 * 1024;
     static constexpr int kMaxLines = 4096;
+    static constexpr int kMaxPieces = 256;
 
     ProductTileDelegate(const ProductGridModel* model, TilePictures* pictures, QObject* parent = nullptr);
 
@@ -72,6 +74,9 @@ private:
     const Line& lineOf(const QFont& font, TextRole role, const QString& text, int width) const;
     void drawLine(QPainter& painter, const QFont& font, const Line& line, const QRect& rect, Qt::Alignment alignment) const;
     void paintPicture(QPainter& painter, const QRect& area, const Picture& picture, qreal ratio) const;
+    // A small see-through shape every tile shows alike (the category's label, the plus square).
+    const QPixmap& pieceOf(const QString& name, QSize size, qreal ratio,
+                           const std::function<void(QPainter&, const QRect&)>& draw) const;
     void paintPlaceholder(QPainter& painter, const QRect& area, const QString& iconName, qreal ratio) const;
     const QPixmap& icon(const QString& name, const QColor& color, int size, qreal ratio) const;
 
@@ -87,4 +92,5 @@ private:
     mutable QCache<QString, Ground> grounds_{kGroundCacheBytes};
     mutable std::unique_ptr<Ground> lastGround_;
     mutable QCache<QString, Line> lines_{kMaxLines};
+    mutable QHash<QString, QPixmap> pieces_;
 };
