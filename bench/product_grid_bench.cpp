@@ -1,7 +1,8 @@
 // The till's product grid alone with 100,000 products: the model reset after a filter and the layout
 // that follows, the layout again after a resize, and 100 scroll steps, first with placeholders only,
 // then with pictures being decoded on the thread pool while the grid scrolls (each step also delivers
-// the pictures that arrived; the longest step is reported as max_frame_ms).
+// the pictures that arrived). max_frame_ms is the longest step in wall time, max_frame_cpu_ms the
+// longest in the UI thread's processor time, which other programs on the machine do not inflate.
 //
 // A step is a frame as the cashier gets it: the scroll bar moves, the view moves what it has already
 // drawn and marks the strip that comes in, and the window paints what is marked and flushes, as it does
@@ -31,6 +32,8 @@
 #include <benchmark/benchmark.h>
 
 #include <numeric>
+
+#include <time.h>
 
 namespace {
 
@@ -162,11 +165,20 @@ void paintNextFrame(ProductGrid& grid)
     QCoreApplication::sendEvent(grid.window(), &request);
 }
 
+// Processor time of this thread: a step's own work, whatever else the machine runs.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 struct ScrollRun {
     // Each run scrolls on from where the last one stopped, through tiles never drawn before, as a
     // cashier looking for a product does; the 100,000 products give 500 runs before the end.
     int from = 0;
     double longestStepMs = 0;
+    double longestStepCpuMs = 0;
     qint64 paintedPixels = 0;
     int steps = 0;
 };
@@ -188,6 +200,7 @@ double scrollHundredSteps(ProductGrid& grid, bool deliverPictures, Painting pain
     for (int step = 1; step <= kScrollSteps; ++step) {
         QElapsedTimer frame;
         frame.start();
+        const double cpuBefore = threadCpuMs();
         bar->setValue(run.from + step * kStepPixels);
         if (deliverPictures)
             QApplication::processEvents();
@@ -195,6 +208,7 @@ double scrollHundredSteps(ProductGrid& grid, bool deliverPictures, Painting pain
             viewport->repaint();
         paintNextFrame(grid);
         run.longestStepMs = std::max(run.longestStepMs, frame.nsecsElapsed() / 1e6);
+        run.longestStepCpuMs = std::max(run.longestStepCpuMs, threadCpuMs() - cpuBefore);
     }
     const double seconds = whole.nsecsElapsed() / 1e9;
     viewport->removeEventFilter(&painted);
@@ -207,6 +221,7 @@ double scrollHundredSteps(ProductGrid& grid, bool deliverPictures, Painting pain
 void reportRun(benchmark::State& state, const ScrollRun& run, const ProductGrid& grid)
 {
     state.counters["max_frame_ms"] = run.longestStepMs;
+    state.counters["max_frame_cpu_ms"] = run.longestStepCpuMs;
     const int width = std::max(grid.view()->viewport()->width(), 1);
     state.counters["painted_lines"] = double(run.paintedPixels) / width / std::max(run.steps, 1);
 }
