@@ -327,7 +327,8 @@ TEST(ProductGridViewTest, ADrawnTileShowsItsPictureWhenItArrivesAndTheCartQuanti
         return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     };
 
-    ASSERT_TRUE(arrived.wait(5000));
+    // The decoding may be over before the window is shown: wait only when it is not.
+    ASSERT_TRUE(!arrived.isEmpty() || arrived.wait(5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shows(drawn(), picture, red.pixelColor(0, 0)); }, 1000))
         << "the tile drawn while its picture loaded is drawn again with the picture";
     EXPECT_FALSE(shows(drawn(), badgeCorner, orange));
