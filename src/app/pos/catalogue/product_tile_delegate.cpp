@@ -6,11 +6,11 @@
 #include "ui/theme.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QStaticText>
 
 #include <cmath>
 #include <memory>
-#include <QPainterPath>
 
 namespace {
 
@@ -130,6 +130,7 @@ const ProductTileDelegate::Ground& ProductTileDelegate::groundOf(bool focused, c
     const QString key = groundKey(focused, picture, behind, ratio);
     if (const Ground* kept = grounds_.object(key))
         return *kept;
+    const bool underPicture = picture.found.state == TilePictures::State::Ready;
 
     auto ground = std::make_unique<Ground>();
     const QSize logical = tile_ + QSize(2 * kFocusBleed, 2 * kFocusBleed);
@@ -148,13 +149,13 @@ const ProductTileDelegate::Ground& ProductTileDelegate::groundOf(bool focused, c
             painter.setPen(QPen(theme::focusRing, 2));
             painter.drawPath(shape);
         }
-        if (!key.endsWith(u'r')) {
+        if (!underPicture) {
             // The placeholder, clipped to the tile's rounded top.
             painter.setClipPath(shape);
             paintPicture(painter, area, picture, ratio);
         }
     }
-    if (key.endsWith(u'r')) {
+    if (underPicture) {
         // What the ground shows through where the rounded shape cuts a picture's corners: the band
         // along the top, see-through where the picture shows, as a clip to the shape would let it.
         const int band = std::min(static_cast<int>(std::ceil((kFocusBleed + kRadius + 1) * ratio)), ground->tile.height());
