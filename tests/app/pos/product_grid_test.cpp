@@ -7,6 +7,7 @@
 #include "pos/catalogue/product_tile_delegate.h"
 #include "pos/catalogue/tile_pictures.h"
 #include "support/qt_printers.h"
+#include "support/screenshot.h"
 #include "support/test_platform.h"
 
 #include <QBuffer>
@@ -255,6 +256,93 @@ TEST(ProductGridViewTest, ArrivingPictureRepaintsOnlyTheTilesShowingIt)
     emit grid.pictures()->pictureReady(QStringLiteral("n|1x1@1|uploads/ailleurs.png"));
     QTest::qWait(20);
     EXPECT_TRUE(recorder.painted.isEmpty()) << "a picture no tile in sight shows repaints nothing";
+}
+
+TEST(ProductGridViewTest, ScrollingMovesWhatIsDrawnAndPaintsOnlyTheStripThatComesIn)
+{
+    ProductGrid grid;
+    grid.resize(480, 800);
+    grid.model()->setCatalogue(catalogueOf(200));
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QWidget* viewport = grid.view()->viewport();
+    PaintRecorder recorder;
+    viewport->installEventFilter(&recorder);
+
+    grid.view()->verticalScrollBar()->setValue(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.painted.isEmpty(); }, 1000));
+    QTest::qWait(20);
+    EXPECT_EQ(recorder.painted, QRegion(0, viewport->height() - 100, viewport->width(), 100))
+        << "the rest of the viewport is moved, not painted again";
+}
+
+namespace {
+
+// Whether the area shows a pixel of `colour` (give or take a little).
+bool shows(const QImage& image, const QRect& area, const QColor& colour)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 12 && std::abs(c.green() - colour.green()) < 12
+                && std::abs(c.blue() - colour.blue()) < 12)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+TEST(ProductGridViewTest, ADrawnTileShowsItsPictureWhenItArrivesAndTheCartQuantityAsItChanges)
+{
+    // The till's theme (its scroll bar's width sets the tiles' size), as in the till and the screenshot.
+    theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    QTemporaryDir folder;
+    const QString photo = folder.filePath("photo.png");
+    QImage red(400, 400, QImage::Format_RGB32);
+    red.fill(QColor(200, 30, 40));
+    ASSERT_TRUE(red.save(photo));
+    auto products = std::make_shared<std::vector<ProductModel>>();
+    for (int i = 0; i < 6; ++i) {
+        ProductModel p = product(i + 1, QStringLiteral("Produit %1").arg(i + 1), QStringLiteral("Bières"));
+        if (i == 0)
+            p.localImage = photo;
+        products->push_back(p);
+    }
+    ProductGrid grid;
+    grid.resize(480, 800);
+    int quantity = 0;
+    grid.model()->setQuantityLookup([&quantity](qint64 id) { return id == 1 ? quantity : 0; });
+    QSignalSpy arrived(grid.pictures(), &TilePictures::pictureReady);
+    grid.model()->setCatalogue(products);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ProductGridView* view = grid.view();
+    const QRect tile = view->visualRect(grid.model()->index(0));
+    const QRect picture = view->tileDelegate()->pictureRect().translated(tile.topLeft()).adjusted(20, 40, -20, -10);
+    const QRect badgeCorner(picture.center().x(), tile.top(), tile.right() - picture.center().x(), picture.height() / 3);
+    const QColor orange = theme::orange;
+    const auto drawn = [&] {
+        QApplication::processEvents();
+        return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+
+    // The decoding may be over before the window is shown: wait only when it is not.
+    ASSERT_TRUE(!arrived.isEmpty() || arrived.wait(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(drawn(), picture, red.pixelColor(0, 0)); }, 1000))
+        << "the tile drawn while its picture loaded is drawn again with the picture";
+    EXPECT_FALSE(shows(drawn(), badgeCorner, orange));
+
+    for (const int inCart : {2, 0}) {
+        SCOPED_TRACE(inCart);
+        quantity = inCart;
+        grid.model()->quantitiesChanged({1});
+        EXPECT_EQ(shows(drawn(), badgeCorner, orange), inCart > 0);
+        EXPECT_TRUE(shows(drawn(), picture, red.pixelColor(0, 0)));
+    }
+    quantity = 3;
+    grid.model()->quantitiesChanged({1});
+    screenshots::save(grid, "product-grid-picture-badge");
 }
 
 TEST(TilePicturesTest, PicturesAreDecodedAtTileSizeOffTheEventLoopAndFailuresAreRemembered)

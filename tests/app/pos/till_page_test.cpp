@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -320,6 +322,41 @@ TEST(TillPageTest, TheTablesButtonOpensTheSheetOfStoredOrdersAndSavingAsksForThe
     EXPECT_EQ(TableDraftService::getAll(1).back().label(), "Table 4 – Awa");
     EXPECT_TRUE(QTest::qWaitFor([&] { return tables->text() == "Tables (4)"; }, 2000));
     EXPECT_TRUE(till.state().cart().isEmpty());
+}
+
+// Records the regions a widget paints.
+struct PaintRecorder : QObject {
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion painted;
+};
+
+TEST(TillPageTest, ScrollingTheGridPaintsOnlyTheStripThatComesInOnNarrowAndWideTills)
+{
+    // Nothing the selling screen lays over or around the grid (the pull indicator, the drawer, the
+    // message bars, the bottom bar) makes Qt repaint the whole grid at each step of a scroll.
+    for (const QSize size : {QSize(450, 800), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        TillWindow till(size, [](TestPlatform&) {
+            std::vector<ProductModel> more;
+            for (int id = 10; id < 70; ++id)
+                more.push_back(product(id, "Jus de fruits frais", "Jus", 1500, 10));
+            DBHelper::instance().insertProducts(more);
+        });
+        QWidget* viewport = till.grid()->viewport();
+        ASSERT_GT(till.grid()->verticalScrollBar()->maximum(), 200);
+        PaintRecorder recorder;
+        viewport->installEventFilter(&recorder);
+        till.grid()->verticalScrollBar()->setValue(90);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.painted.isEmpty(); }, 1000));
+        QTest::qWait(20);
+        EXPECT_EQ(recorder.painted, QRegion(0, viewport->height() - 90, viewport->width(), 90));
+        viewport->removeEventFilter(&recorder);
+    }
 }
 
 TEST(TillPageTest, PullingTheNarrowGridDownPastTheThresholdAsksForASynchronisation)

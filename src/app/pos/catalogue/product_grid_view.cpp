@@ -4,6 +4,7 @@
 #include "pos/catalogue/product_tile_delegate.h"
 #include "pos/catalogue/tile_pictures.h"
 #include "ui/safe_slot.h"
+#include "ui/theme.h"
 
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -26,7 +27,14 @@ ProductGridView::ProductGridView(ProductGridModel* model, TilePictures* pictures
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(false);
-    viewport()->setAutoFillBackground(false);
+    // The viewport is opaque, filled with the page's colour (the tiles are drawn on it too): Qt then
+    // scrolls by moving the pixels already drawn and paints only the strip that comes in, where a
+    // see-through viewport is repainted whole at every step of a scroll.
+    QPalette surface = palette();
+    surface.setColor(QPalette::Base, theme::navyDeep);
+    setPalette(surface);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
     setItemDelegate(delegate_);
     setModel(model_);
     // The gap after the last column and under the last row is part of each cell.
