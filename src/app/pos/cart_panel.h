@@ -30,8 +30,17 @@ public:
 signals:
     void editPriceRequested(int line);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Full cart lines that stay in view however short the panel.
+    static constexpr int kLinesInView = 2;
+
     QWidget* buildPaymentInputs();
+    QWidget* buildTotals();
+    QWidget* buildActions();
+    void bringAmountIntoView();
     QWidget* buildTableBanner();
     QWidget* buildTableButtons();
     void renderTables();
@@ -40,6 +49,7 @@ private:
     void pay();
 
     POSHomePageState& state_;
+    QWidget* header_ = nullptr;
     QScrollArea* linesArea_;
     QWidget* lines_;
     QVBoxLayout* linesLayout_;
@@ -58,6 +68,8 @@ private:
     QLabel* rateError_;
     QLabel* change_;
     QLabel* changeEquivalent_;
+    QWidget* results_ = nullptr;
+    QScrollArea* paymentScroll_ = nullptr;
     QPushButton* pay_;
     QFrame* tableBanner_;
     QLabel* tableLabel_;
