@@ -19,7 +19,7 @@
 #include "escpos_document.h"
 #include "escpos_text.h"
 
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -104,7 +104,7 @@ TEST(PrinterSettingsTest, SettingsScreenHighlightsTheWidthAndShowsTheSavedPrinte
     auto* rate = page.findChild<QLineEdit*>(QStringLiteral("vatRateField"));
     EXPECT_EQ(rate->text(), "18.0");
     EXPECT_FALSE(rate->isVisibleTo(&page));
-    page.findChild<QCheckBox*>(QStringLiteral("vatSwitch"))->click();
+    page.findChild<QAbstractButton*>(QStringLiteral("vatSwitch"))->click();
     EXPECT_TRUE(rate->isVisibleTo(&page));
 
     page.findChild<QPushButton*>(QStringLiteral("searchPrintersButton"))->click();

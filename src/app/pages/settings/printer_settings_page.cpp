@@ -8,9 +8,9 @@
 #include "ui/progress_spinner.h"
 #include "ui/safe_slot.h"
 #include "ui/theme.h"
+#include "ui/toggle_switch.h"
 #include "ui/ui_services.h"
 
-#include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,17 +33,14 @@ QLabel#secondaryText, QLabel#deviceMac { color: %5; }
 QPushButton#printerRow, QPushButton#deviceRow { text-align: left; background: transparent; border-radius: 8px; padding: 0 12px; }
 QPushButton#printerRow:hover, QPushButton#deviceRow:hover { background: rgba(255,255,255,0.08); }
 QPushButton#deviceRow[saved="true"] { background: rgba(46,125,50,0.35); }
-QPushButton#paperWidth58, QPushButton#paperWidth80 { background: transparent; border: 1px solid %9; }
+QPushButton#paperWidth58, QPushButton#paperWidth80 { background: transparent; border: 1px solid %8; }
 QPushButton#paperWidth58[current="true"], QPushButton#paperWidth80[current="true"] { background: %6; border: 2px solid %7; }
 QPushButton#debugLogButton { background: transparent; color: %7; }
-QCheckBox#vatSwitch { spacing: 12px; min-height: 48px; font-size: 16px; }
-QCheckBox#vatSwitch::indicator { width: 44px; height: 24px; border-radius: 12px; background: %10; }
-QCheckBox#vatSwitch::indicator:checked { background: %8; }
 )")
         .arg(theme::navyDeep.name(), theme::navyRaised.name())
         .arg(theme::kRadius)
         .arg(theme::divider.name(QColor::HexArgb), theme::textSecondary.name(), theme::blue.name(), theme::sky.name(),
-             theme::success.name(), theme::sky.darker(140).name(), theme::placeholder.lighter(160).name());
+             theme::sky.darker(140).name());
 }
 
 QFrame* card()
@@ -216,10 +213,10 @@ QFrame* PrinterSettingsPage::vatCard()
     layout->setSpacing(12);
     layout->addWidget(cardHeading(QStringLiteral("percent"), QStringLiteral("Paramètres TVA")));
 
-    vatSwitch_ = new QCheckBox(QStringLiteral("Activer TVA"));
+    vatSwitch_ = new ToggleSwitch(QStringLiteral("Activer TVA"));
     vatSwitch_->setObjectName(QStringLiteral("vatSwitch"));
-    vatSwitch_->setCursor(Qt::PointingHandCursor);
-    ui::connectSafely(vatSwitch_, &QCheckBox::toggled, state_, QStringLiteral("TVA : activation"),
+    vatSwitch_->setFont(theme::font(16));
+    ui::connectSafely(vatSwitch_, &ToggleSwitch::toggled, state_, QStringLiteral("TVA : activation"),
                       [state = state_](bool enabled) { state->setVatEnabled(enabled); });
     layout->addWidget(vatSwitch_);
 

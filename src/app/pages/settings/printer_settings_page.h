@@ -9,12 +9,12 @@
 
 class PrinterSettingsPageState;
 class ProgressSpinner;
-class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class ToggleSwitch;
 
 class PrinterSettingsPage : public QWidget {
     Q_OBJECT
@@ -46,7 +46,7 @@ private:
     QPushButton* width80_ = nullptr;
     ProgressSpinner* scanSpinner_ = nullptr;
     QFrame* vatCard_ = nullptr;
-    QCheckBox* vatSwitch_ = nullptr;
+    ToggleSwitch* vatSwitch_ = nullptr;
     QLineEdit* vatRate_ = nullptr;
     QVBoxLayout* deviceRows_ = nullptr;
     QFrame* cashierCard_ = nullptr;
