@@ -3,12 +3,14 @@
 #include "pages/debug_log_page.h"
 #include "pages/settings/printer_settings_page_state.h"
 #include "ui/app_bar.h"
+#include "ui/elided_label.h"
 #include "ui/guarded_call.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
 #include "ui/safe_slot.h"
 #include "ui/theme.h"
 #include "ui/toggle_switch.h"
+#include "ui/wrapping_button.h"
 #include "ui/ui_services.h"
 
 #include <QFrame>
@@ -67,14 +69,16 @@ QWidget* cardHeading(const QString& icon, const QString& title)
     iconLabel->setPixmap(icons::icon(icon, theme::sky, 24).pixmap(24, 24));
     auto* titleLabel = new QLabel(title);
     titleLabel->setObjectName(QStringLiteral("cardTitle"));
+    titleLabel->setWordWrap(true);
     layout->addWidget(iconLabel);
     layout->addWidget(titleLabel, 1);
     return row;
 }
 
+// Full width while the window is wide; on a narrow one its text wraps rather than widen the screen.
 QPushButton* wideButton(const QString& objectName, const QString& icon, const QString& text)
 {
-    auto* button = new QPushButton(icons::icon(icon), text);
+    auto* button = new WrappingButton(icon.isEmpty() ? QIcon() : icons::icon(icon), text);
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -135,6 +139,7 @@ PrinterSettingsPage::PrinterSettingsPage(QWidget* parent) : QWidget(parent), sta
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("settingsScroll"));
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // narrow windows wrap, never scroll sideways
     scroll->setWidget(content);
 
     auto* layout = new QVBoxLayout(this);
@@ -155,7 +160,7 @@ QFrame* PrinterSettingsPage::printerCard()
     layout->setSpacing(12);
     layout->addWidget(cardHeading(QStringLiteral("usb"), QStringLiteral("Imprimante USB (desktop)")));
 
-    connectedPrinter_ = new QLabel;
+    connectedPrinter_ = new ElidedLabel; // a long printer name is cut, whole in its tooltip
     connectedPrinter_->setObjectName(QStringLiteral("connectedPrinter"));
     layout->addWidget(connectedPrinter_);
 
@@ -260,7 +265,7 @@ void PrinterSettingsPage::render()
 {
     const std::optional<QString>& saved = state_->savedPrinterName();
     connectedPrinter_->setVisible(saved.has_value());
-    connectedPrinter_->setText(saved ? QStringLiteral("Connectée : ") + *saved : QString());
+    connectedPrinter_->setFullText(saved ? QStringLiteral("Connectée : ") + *saved : QString());
     searchButton_->setText(state_->isSearching() ? QStringLiteral("Recherche en cours...") : QStringLiteral("Rechercher une imprimante USB"));
     searchButton_->setEnabled(!state_->isSearching());
     searchSpinner_->setVisible(state_->isSearching());
@@ -291,6 +296,9 @@ void PrinterSettingsPage::renderPrinters()
         auto* row = new QPushButton(icons::icon(QStringLiteral("print")), name);
         row->setObjectName(QStringLiteral("printerRow"));
         row->setCursor(Qt::PointingHandCursor);
+        row->setToolTip(name);
+        // A long name is cut at the row's end rather than widen the screen.
+        row->setSizePolicy(QSizePolicy::Ignored, row->sizePolicy().verticalPolicy());
         auto* trailing = new QLabel(row);
         const QString mark = saved ? QStringLiteral("check_circle") : QStringLiteral("chevron_right");
         trailing->setObjectName(saved ? QStringLiteral("savedMark") : QStringLiteral("chevron"));

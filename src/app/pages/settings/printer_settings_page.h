@@ -10,6 +10,7 @@
 class PrinterSettingsPageState;
 class ProgressSpinner;
 class QFrame;
+class ElidedLabel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,7 +39,7 @@ private:
     void renderDevices();
 
     PrinterSettingsPageState* state_;
-    QLabel* connectedPrinter_ = nullptr;
+    ElidedLabel* connectedPrinter_ = nullptr;
     QPushButton* searchButton_ = nullptr;
     ProgressSpinner* searchSpinner_ = nullptr;
     QVBoxLayout* printerRows_ = nullptr;
