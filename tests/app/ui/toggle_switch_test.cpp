@@ -74,9 +74,16 @@ TEST(ToggleSwitchTest, TapsAndSpaceFlipItAndTheKnobShowsWhereItStands)
         EXPECT_FALSE(toggle->isChecked());
         EXPECT_EQ(toggled.count(), 2);
     }
-    EXPECT_EQ(named->accessibleName(), "Activer TVA");
+    // Screen readers and other assistive tools see a named, checkable control they can flip.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(named);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Activer TVA");
+    EXPECT_TRUE(accessible->state().checkable);
+    ASSERT_TRUE(accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(named->isChecked());
+    EXPECT_TRUE(accessible->state().checked);
     EXPECT_GT(named->width(), bare->width()) << "the text is part of the target";
 
-    named->setChecked(true);
     screenshots::save(window, "toggle_switches");
 }
