@@ -153,9 +153,9 @@ CartPanel::CartPanel(POSHomePageState& state, QWidget* parent)
     linesArea_->setMinimumHeight(kLinesInView * CartLineRow::kHeight + (kLinesInView - 1) * linesLayout_->spacing());
 
     // The table being served sits beside the title, so that taking or leaving a table moves nothing.
-    header_ = new QWidget;
-    header_->setObjectName(QStringLiteral("cartHeader"));
-    auto* headerRow = new QHBoxLayout(header_);
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("cartHeader"));
+    auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(12);
     headerRow->addWidget(title);
@@ -169,13 +169,13 @@ CartPanel::CartPanel(POSHomePageState& state, QWidget* parent)
     // Only the lines and the payment inputs give or take height; the rest keeps the height it asks.
     QWidget* totals = buildTotals();
     QWidget* actions = buildActions();
-    for (QWidget* pinned : {header_, totals, actions})
+    for (QWidget* pinned : {header, totals, actions})
         pinned->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 16);
     layout->setSpacing(8);
-    layout->addWidget(header_);
+    layout->addWidget(header);
     layout->addWidget(linesArea_, 1);
     layout->addWidget(totals);
     layout->addWidget(paymentScroll_);

@@ -49,7 +49,6 @@ private:
     void pay();
 
     POSHomePageState& state_;
-    QWidget* header_ = nullptr;
     QScrollArea* linesArea_;
     QWidget* lines_;
     QVBoxLayout* linesLayout_;
