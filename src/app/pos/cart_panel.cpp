@@ -204,13 +204,13 @@ QWidget* CartPanel::buildPaymentInputs()
     electronic_->setObjectName(QStringLiteral("electronicMode"));
     modes_->addButton(cash_);
     modes_->addButton(electronic_);
-    auto* radios = new QHBoxLayout;
-    radios->setSpacing(24);
-    radios->addWidget(cash_);
-    radios->addWidget(electronic_);
-    radios->addStretch();
+    // Side by side, or one above the other on a narrow sheet.
+    auto* radios = new QWidget;
+    auto* radiosFlow = new FlowLayout(radios, 24, 0);
+    radiosFlow->addWidget(cash_);
+    radiosFlow->addWidget(electronic_);
     boxLayout->addWidget(boxTitle);
-    boxLayout->addLayout(radios);
+    boxLayout->addWidget(radios);
     layout->addWidget(box);
     ui::connectSafely(cash_, &QRadioButton::toggled, this, QStringLiteral("Mode de paiement"), [this](bool on) {
         if (on)

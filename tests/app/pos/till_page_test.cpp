@@ -171,7 +171,8 @@ TEST(TillPageTest, TheCartPanelKeepsItsLinesInViewAndTypingMovesNothing)
     };
     for (const Case& c : {Case{"till-wide-every-row", QSize(1280, 720), false},
                           Case{"till-wide-every-row-table", QSize(1280, 720), true},
-                          Case{"till-narrow-sheet-every-row-table", QSize(480, 800), true}}) {
+                          Case{"till-narrow-sheet-every-row-table", QSize(480, 800), true},
+                          Case{"till-small-sheet-every-row", QSize(360, 640), false}}) {
         SCOPED_TRACE(c.name);
         TillWindow till(c.size, [&](TestPlatform& platform) {
             platform.preferences().setBool("tva_enabled", true);
