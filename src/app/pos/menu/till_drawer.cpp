@@ -163,8 +163,12 @@ QWidget* TillDrawer::entryRow(const TillMenuEntry& entry)
 
 QWidget* TillDrawer::switchRow()
 {
-    auto* row = new QWidget;
+    // The whole row is the switch's target, as on the other entries; the switch keeps the keyboard focus.
+    auto* row = new QPushButton;
     row->setObjectName(QStringLiteral("tablesModeRow"));
+    row->setProperty("menuEntry", true);
+    row->setFocusPolicy(Qt::NoFocus);
+    row->setCursor(Qt::PointingHandCursor);
     row->setMinimumHeight(64);
     auto* icon = ui::passiveLabel(QStringLiteral("menuEntryIcon"), icons::font(22), icons::glyph(QStringLiteral("restaurant")));
     auto* title = ui::passiveLabel(QStringLiteral("menuEntryLabel"), theme::font(15), QStringLiteral("Mode commande"));
@@ -184,6 +188,8 @@ QWidget* TillDrawer::switchRow()
     layout->addWidget(icon);
     layout->addLayout(texts, 1);
     layout->addWidget(tablesMode_);
+    ui::connectSafely(row, &QPushButton::clicked, tablesMode_, QStringLiteral("Menu : mode tables"),
+                      [toggle = tablesMode_] { toggle->click(); });
     ui::connectSafely(tablesMode_, &ToggleSwitch::clicked, this, QStringLiteral("Menu : mode tables"), [this](bool wanted) {
         // The till decides; until it does, the switch keeps showing the current mode.
         tablesMode_->setChecked(tablesModeEnabled_);
