@@ -42,6 +42,7 @@ CartLineRow::CartLineRow(QWidget* parent)
     amount_->setObjectName(QStringLiteral("cartLineAmount"));
     amount_->setFont(theme::font(16, QFont::Bold));
     amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    amount_->setContentsMargins(0, 0, 6, 0);
 
     QToolButton* price = lineButton(QStringLiteral("cartLinePrice"), QStringLiteral("edit"), QStringLiteral("Modifier le prix"));
     QToolButton* bin = lineButton(QStringLiteral("cartLineRemove"), QStringLiteral("delete_outline"),
@@ -59,18 +60,20 @@ CartLineRow::CartLineRow(QWidget* parent)
     ui::connectSafely(plus, &QToolButton::clicked, this, QStringLiteral("Panier : un de plus"),
                       [this] { emit increase(index_); });
 
+    // The name and the amount read as on the receipt; the controls sit under them.
     auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(10, 6, 6, 6);
+    layout->setContentsMargins(10, 4, 4, 4);
     layout->setHorizontalSpacing(2);
     layout->setVerticalSpacing(0);
     layout->addWidget(name_, 0, 0, 1, 4);
-    layout->addWidget(price, 0, 4);
-    layout->addWidget(bin, 0, 5);
+    layout->addWidget(amount_, 0, 4, 1, 3);
     layout->addWidget(minus, 1, 0);
     layout->addWidget(quantity_, 1, 1);
     layout->addWidget(plus, 1, 2);
-    layout->addWidget(amount_, 1, 3, 1, 3);
+    layout->addWidget(price, 1, 5);
+    layout->addWidget(bin, 1, 6);
     layout->setColumnStretch(3, 1);
+    setFixedHeight(kHeight);
 }
 
 void CartLineRow::setLine(int index, const CartItem& line, const QString& currencyLabel)

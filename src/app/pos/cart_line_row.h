@@ -1,6 +1,6 @@
 #pragma once
-// One line of the cart panel: the product name, the price and remove buttons, minus, the quantity,
-// plus, and the line amount with the currency label.
+// One line of the cart panel: the product name and the line amount with the currency label, then
+// minus, the quantity, plus, and the price and remove buttons.
 
 #include "models/cart_item.h"
 
@@ -12,6 +12,9 @@ class QToolButton;
 class CartLineRow : public QFrame {
     Q_OBJECT
 public:
+    // Every line is this tall: the name and amount over a row of 44-pixel controls.
+    static constexpr int kHeight = 78;
+
     explicit CartLineRow(QWidget* parent = nullptr);
 
     void setLine(int index, const CartItem& line, const QString& currencyLabel);

@@ -4,6 +4,7 @@
 #include "platform/console.h"
 #include "pos/cart_line_row.h"
 #include "pos/pos_home_state.h"
+#include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/safe_slot.h"
 #include "ui/theme.h"
@@ -11,6 +12,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,10 +42,55 @@ void keepPlaceWhenHidden(QWidget* widget)
     widget->setSizePolicy(policy);
 }
 
+// The payment inputs: as tall as what they hold while the panel has room, scrolled when it has not,
+// so that the cart lines above them keep their share of a short window.
+class PaymentScrollArea : public QScrollArea {
+public:
+    PaymentScrollArea()
+    {
+        setObjectName(QStringLiteral("paymentScroll"));
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFrameShape(QFrame::NoFrame);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        viewport()->setAutoFillBackground(false);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QWidget* content = widget();
+        if (!content)
+            return QScrollArea::sizeHint();
+        const int width = viewport()->width() > 0 ? viewport()->width() : content->sizeHint().width();
+        const int height = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+        return {content->sizeHint().width(), height};
+    }
+    QSize minimumSizeHint() const override { return {0, kMinimumHeight}; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A row shown or hidden inside changes the height wanted: the panel lays out again.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int kMinimumHeight = 64; // the amount field, scrolled to
+};
+
+// The cart lines take what the payment inputs leave, never less than a few full lines.
+class CartLinesArea : public QScrollArea {
+public:
+    QSize sizeHint() const override { return minimumSizeHint(); }
+    QSize minimumSizeHint() const override { return {QScrollArea::minimumSizeHint().width(), minimumHeight()}; }
+};
+
 } // namespace
 
 CartPanel::CartPanel(POSHomePageState& state, QWidget* parent)
-    : QFrame(parent), state_(state), linesArea_(new QScrollArea), lines_(new QWidget),
+    : QFrame(parent), state_(state), linesArea_(new CartLinesArea), lines_(new QWidget),
       linesLayout_(new QVBoxLayout(lines_)), emptyCart_(label(QStringLiteral("emptyCart"), 16)),
       subtotal_(label(QStringLiteral("subtotal"), 16)), vat_(label(QStringLiteral("vatAmount"), 16)),
       total_(label(QStringLiteral("total"), 28, QFont::Bold)), modes_(new QButtonGroup(this)),
@@ -72,7 +119,9 @@ CartPanel::CartPanel(POSHomePageState& state, QWidget* parent)
         "QComboBox QAbstractItemView { background: #0F3056; color: white; selection-background-color: %5; }"
         "#payButton { min-height: 64px; font-size: 22px; font-weight: bold; border-radius: 12px; background: %6; }"
         "#payButton:hover { background: #388E3C; } #payButton:disabled { background: #3A4A5E; color: #8A99AA; }"
-        "#receivedField { min-height: 52px; font-size: 22px; }"
+        // The same border width with and without the focus: taking it must not grow the field.
+        "#receivedField { min-height: 52px; font-size: 22px; border: 2px solid #3A5A80; }"
+        "#receivedField:focus { border-color: %5; }"
         "#tableBanner { background: rgba(255,183,77,0.14); border: 1px solid %7; border-radius: 10px; }"
         "#tableBannerLabel, #tableBannerIcon { color: %7; }"
         "#tablesButton, #saveTableButton { background: transparent; border: 1px solid %5; }"
@@ -100,13 +149,37 @@ CartPanel::CartPanel(POSHomePageState& state, QWidget* parent)
     lines_->setAutoFillBackground(false);
     linesArea_->viewport()->setAutoFillBackground(false);
 
+    linesArea_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    linesArea_->setMinimumHeight(kLinesInView * CartLineRow::kHeight + (kLinesInView - 1) * linesLayout_->spacing());
+
+    // The table being served sits beside the title, so that taking or leaving a table moves nothing.
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("cartHeader"));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(12);
+    headerRow->addWidget(title);
+    headerRow->addWidget(buildTableBanner(), 1);
+
+    // The payment inputs scroll on a short window; the totals above them and the buttons below stay.
+    paymentScroll_ = new PaymentScrollArea;
+    paymentScroll_->setWidget(buildPaymentInputs());
+    paymentScroll_->widget()->setAutoFillBackground(false);
+
+    // Only the lines and the payment inputs give or take height; the rest keeps the height it asks.
+    QWidget* totals = buildTotals();
+    QWidget* actions = buildActions();
+    for (QWidget* pinned : {header, totals, actions})
+        pinned->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 16);
     layout->setSpacing(8);
-    layout->addWidget(title);
-    layout->addWidget(buildTableBanner());
+    layout->addWidget(header);
     layout->addWidget(linesArea_, 1);
-    layout->addWidget(buildPaymentInputs());
+    layout->addWidget(totals);
+    layout->addWidget(paymentScroll_);
+    layout->addWidget(actions);
 
     connect(&state_, &POSHomePageState::cartChanged, this, &CartPanel::render);
     render();
@@ -120,10 +193,6 @@ QWidget* CartPanel::buildPaymentInputs()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
 
-    layout->addWidget(subtotal_);
-    layout->addWidget(vat_);
-    layout->addWidget(total_);
-
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("paymentBox"));
     auto* boxLayout = new QVBoxLayout(box);
@@ -135,13 +204,13 @@ QWidget* CartPanel::buildPaymentInputs()
     electronic_->setObjectName(QStringLiteral("electronicMode"));
     modes_->addButton(cash_);
     modes_->addButton(electronic_);
-    auto* radios = new QHBoxLayout;
-    radios->setSpacing(24);
-    radios->addWidget(cash_);
-    radios->addWidget(electronic_);
-    radios->addStretch();
+    // Side by side, or one above the other on a narrow sheet.
+    auto* radios = new QWidget;
+    auto* radiosFlow = new FlowLayout(radios, 24, 0);
+    radiosFlow->addWidget(cash_);
+    radiosFlow->addWidget(electronic_);
     boxLayout->addWidget(boxTitle);
-    boxLayout->addLayout(radios);
+    boxLayout->addWidget(radios);
     layout->addWidget(box);
     ui::connectSafely(cash_, &QRadioButton::toggled, this, QStringLiteral("Mode de paiement"), [this](bool on) {
         if (on)
@@ -152,22 +221,31 @@ QWidget* CartPanel::buildPaymentInputs()
             state_.setPaymentMode(POSHomePageState::kElectronic);
     });
 
+    // The rate applied reads under the currency's title, in a place kept for it.
     auto* currencyRow = new QHBoxLayout;
+    currencyRow->setSpacing(12);
+    auto* currencyTexts = new QVBoxLayout;
+    currencyTexts->setSpacing(0);
     auto* currencyLabel = label(QStringLiteral("paymentCurrencyTitle"), 15);
     currencyLabel->setText(QStringLiteral("Devise remise par le client"));
+    currencyLabel->setWordWrap(true);
+    rate_->setWordWrap(true);
+    keepPlaceWhenHidden(rate_);
+    currencyTexts->addWidget(currencyLabel);
+    currencyTexts->addWidget(rate_);
     currency_->setObjectName(QStringLiteral("paymentCurrency"));
     currency_->addItem(QStringLiteral("CDF (FC)"), QStringLiteral("CDF"));
     currency_->addItem(QStringLiteral("USD ($)"), QStringLiteral("USD"));
     currency_->setCursor(Qt::PointingHandCursor);
-    currencyRow->addWidget(currencyLabel, 1);
-    currencyRow->addWidget(currency_);
+    currencyRow->addLayout(currencyTexts, 1);
+    currencyRow->addWidget(currency_, 0, Qt::AlignVCenter);
     layout->addLayout(currencyRow);
     ui::connectSafely(currency_, &QComboBox::activated, this, QStringLiteral("Devise du paiement"), [this](int index) {
         state_.setPaymentCurrency(currency_->itemData(index).toString());
         received_->setFocus(); // the typed amount now counts in the new currency: back to it
+        bringAmountIntoView();
     });
 
-    layout->addWidget(rate_);
     received_->setObjectName(QStringLiteral("receivedField"));
     received_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*[.,]?[0-9]*")), received_));
     received_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -177,22 +255,75 @@ QWidget* CartPanel::buildPaymentInputs()
                       [this](const QString& text) { state_.setReceivedText(text); });
     ui::connectSafely(received_, &QLineEdit::returnPressed, this, QStringLiteral("Paiement"), [this] { pay(); });
 
+    // What the amount typed gives: its place is kept from the start, so that typing moves nothing.
+    results_ = new QWidget;
+    results_->setObjectName(QStringLiteral("paymentResults"));
+    auto* results = new QVBoxLayout(results_);
+    results->setContentsMargins(0, 0, 0, 0);
+    results->setSpacing(4);
     for (QLabel* line : {receivedEquivalent_, rateError_, change_, changeEquivalent_}) {
-        line->setWordWrap(line == rateError_);
-        keepPlaceWhenHidden(line);
-        layout->addWidget(line);
+        line->setWordWrap(true);
+        if (line != rateError_) // kept only while the rate is wrong, see render()
+            keepPlaceWhenHidden(line);
     }
+    results->addWidget(receivedEquivalent_);
+    results->addWidget(rateError_);
+    results->addWidget(change_);
+    results->addWidget(changeEquivalent_);
+    layout->addWidget(results_);
+    received_->installEventFilter(this);
+    return inputs;
+}
 
+QWidget* CartPanel::buildTotals()
+{
+    auto* totals = new QWidget;
+    totals->setObjectName(QStringLiteral("cartTotals"));
+    auto* layout = new QVBoxLayout(totals);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    // Sub-total and VAT share a line while it is wide enough.
+    auto* figures = new QWidget;
+    auto* flow = new FlowLayout(figures, 24, 2);
+    flow->addWidget(subtotal_);
+    flow->addWidget(vat_);
+    layout->addWidget(figures);
+    total_->setWordWrap(true);
+    layout->addWidget(total_);
+    return totals;
+}
+
+QWidget* CartPanel::buildActions()
+{
+    auto* actions = new QWidget;
+    actions->setObjectName(QStringLiteral("cartActions"));
+    auto* layout = new QVBoxLayout(actions);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
     pay_->setObjectName(QStringLiteral("payButton"));
     pay_->setCursor(Qt::PointingHandCursor);
     pay_->setIcon(icons::icon(QStringLiteral("point_of_sale"), Qt::white, 28));
     pay_->setIconSize(QSize(28, 28));
     keepPlaceWhenHidden(pay_);
     layout->addWidget(buildTableButtons());
-    layout->addSpacing(4);
     layout->addWidget(pay_);
     ui::connectSafely(pay_, &QPushButton::clicked, this, QStringLiteral("Paiement"), [this] { pay(); });
-    return inputs;
+    return actions;
+}
+
+bool CartPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // On a short panel the amount field and what it gives come into view together when it takes
+    // the focus, before anything is typed.
+    if (watched == received_ && event->type() == QEvent::FocusIn)
+        bringAmountIntoView();
+    return QFrame::eventFilter(watched, event);
+}
+
+void CartPanel::bringAmountIntoView()
+{
+    paymentScroll_->ensureWidgetVisible(results_, 0, 0);
+    paymentScroll_->ensureWidgetVisible(received_, 0, 0);
 }
 
 QWidget* CartPanel::buildTableBanner()
@@ -207,8 +338,10 @@ QWidget* CartPanel::buildTableBanner()
     leave->setToolTip(QStringLiteral("Quitter la table"));
     leave->setAccessibleName(QStringLiteral("Quitter la table"));
     leave->setCursor(Qt::PointingHandCursor);
+    leave->setFixedSize(44, 44);
+    tableBanner_->setFixedHeight(48);
     auto* row = new QHBoxLayout(tableBanner_);
-    row->setContentsMargins(12, 2, 2, 2);
+    row->setContentsMargins(12, 0, 2, 0);
     row->setSpacing(10);
     row->addWidget(icon);
     row->addWidget(tableLabel_, 1);
@@ -249,11 +382,15 @@ QWidget* CartPanel::buildTableButtons()
 
 void CartPanel::renderTables()
 {
+    const bool tablesMode = state_.tablesModeEnabled();
     const QString table = state_.currentTableLabel();
+    // In tables mode the title's line keeps the banner's height, so that a table taken moves nothing.
+    QSizePolicy bannerPolicy = tableBanner_->sizePolicy();
+    bannerPolicy.setRetainSizeWhenHidden(tablesMode);
+    tableBanner_->setSizePolicy(bannerPolicy);
     tableBanner_->setVisible(!table.isEmpty());
     tableLabel_->setText(table);
 
-    const bool tablesMode = state_.tablesModeEnabled();
     const bool processing = state_.isProcessing();
     const bool empty = state_.cart().isEmpty();
     tableButtons_->setVisible(tablesMode);
@@ -323,8 +460,13 @@ void CartPanel::render()
     receivedEquivalent_->setVisible(typed && money.usesCurrencyConversion());
     receivedEquivalent_->setText(QStringLiteral("Équivalent reçu : ")
                                  + QString::number(money.receivedInMainCurrency(), 'f', 2) + unit);
-    rateError_->setVisible(typed && !money.paymentCurrencyError().isEmpty());
-    rateError_->setText(money.paymentCurrencyError());
+    // A wrong rate is known before anything is typed: its line is kept from then on.
+    const QString rateError = money.paymentCurrencyError();
+    QSizePolicy errorPolicy = rateError_->sizePolicy();
+    errorPolicy.setRetainSizeWhenHidden(!rateError.isEmpty());
+    rateError_->setSizePolicy(errorPolicy);
+    rateError_->setVisible(typed && !rateError.isEmpty());
+    rateError_->setText(rateError);
     change_->setVisible(typed);
     change_->setText(QStringLiteral("Monnaie à rendre : ") + money.changeForReceipt() + unit);
     changeEquivalent_->setVisible(typed && money.usesCurrencyConversion());

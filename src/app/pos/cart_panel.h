@@ -30,8 +30,17 @@ public:
 signals:
     void editPriceRequested(int line);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Full cart lines that stay in view however short the panel.
+    static constexpr int kLinesInView = 2;
+
     QWidget* buildPaymentInputs();
+    QWidget* buildTotals();
+    QWidget* buildActions();
+    void bringAmountIntoView();
     QWidget* buildTableBanner();
     QWidget* buildTableButtons();
     void renderTables();
@@ -58,6 +67,8 @@ private:
     QLabel* rateError_;
     QLabel* change_;
     QLabel* changeEquivalent_;
+    QWidget* results_ = nullptr;
+    QScrollArea* paymentScroll_ = nullptr;
     QPushButton* pay_;
     QFrame* tableBanner_;
     QLabel* tableLabel_;

@@ -7,7 +7,8 @@
 
 class FlowLayout : public QLayout {
 public:
-    explicit FlowLayout(QWidget* parent = nullptr, int spacing = 8);
+    // `spacing` between neighbours on a line; `lineSpacing` between lines, the same when negative.
+    explicit FlowLayout(QWidget* parent = nullptr, int spacing = 8, int lineSpacing = -1);
 
     void addItem(QLayoutItem* item) override;
     int count() const override { return static_cast<int>(items_.size()); }
@@ -26,4 +27,5 @@ private:
 
     std::vector<std::unique_ptr<QLayoutItem>> items_;
     int gap_;
+    int lineGap_;
 };

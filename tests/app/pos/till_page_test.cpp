@@ -18,6 +18,7 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -157,6 +158,74 @@ TEST(TillPageTest, PayingFromThePanelRecordsAndPrints)
     EXPECT_TRUE(till.state().cart().isEmpty());
     EXPECT_EQ(received->text(), "");
     EXPECT_TRUE(QTest::qWaitFor([&] { return till.app.snackBars().currentText() == "Paiement effectué ✔ "; }, 5000));
+}
+
+// The smallest wide till, and the narrow one's sheet, with every row of the panel shown: VAT, the
+// dollar rate, the amount typed with its equivalents and change, and in tables mode the table's banner
+// and buttons. The cashier keeps seeing whole cart lines, everything needed to pay is in view, and
+// typing the amount moves nothing.
+TEST(TillPageTest, TheCartPanelKeepsItsLinesInViewAndTypingMovesNothing)
+{
+    struct Case {
+        const char* name;
+        QSize size;
+        bool tablesMode;
+    };
+    for (const Case& c : {Case{"till-wide-every-row", QSize(1280, 720), false},
+                          Case{"till-wide-every-row-table", QSize(1280, 720), true},
+                          Case{"till-narrow-sheet-every-row-table", QSize(480, 800), true},
+                          Case{"till-small-sheet-every-row", QSize(360, 640), false}}) {
+        SCOPED_TRACE(c.name);
+        TillWindow till(c.size, [&](TestPlatform& platform) {
+            platform.preferences().setBool("tva_enabled", true);
+            platform.preferences().setDouble("tva_rate", 16);
+            platform.preferences().setBool(table_keys::tablesMode(1), c.tablesMode);
+        });
+        for (int position : {0, 1, 2})
+            till.tapTile(position);
+        if (c.tablesMode)
+            till.state().loadDraftIntoCart(TableDraft{7, QStringLiteral("Awa"), {}, QDateTime::currentDateTime(), QDateTime::currentDateTime()}, true);
+        QWidget* panel = till.find("cartPanel");
+        if (!till.page()->isWideLayout()) {
+            QTest::mouseClick(till.find<QPushButton>("openCartButton"), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 2000));
+            QTest::qWait(400); // the sheet rises
+        }
+        auto* currency = till.find<QComboBox>("paymentCurrency");
+        currency->setCurrentIndex(currency->findData("USD"));
+        emit currency->activated(currency->currentIndex());
+        QApplication::processEvents();
+
+        auto* received = till.find<QLineEdit>("receivedField");
+        QTest::mouseClick(received, Qt::LeftButton); // the cashier taps the field, then types
+        QApplication::processEvents();
+        const auto top = [&](const char* objectName) { return till.find(objectName)->mapTo(panel, QPoint(0, 0)).y(); };
+        const std::vector<const char*> steady{"cartLinesArea", "subtotal", "vatAmount", "total", "receivedField", "change", "payButton"};
+        std::vector<int> before;
+        for (const char* name : steady)
+            before.push_back(top(name));
+        for (const char* typed : {"5", "0"}) {
+            QTest::keyClicks(received, typed);
+            QApplication::processEvents();
+            for (size_t i = 0; i < steady.size(); ++i)
+                EXPECT_EQ(top(steady[i]), before[i]) << steady[i] << " moved when " << typed << " was typed";
+        }
+        for (const char* name : {"appliedRate", "receivedEquivalent", "change", "changeEquivalent", "vatAmount"})
+            EXPECT_TRUE(till.find(name)->isVisible()) << name;
+
+        EXPECT_EQ(till.app.size(), c.size) << "the panel never pushes the window past the screen";
+        const auto wholeInView = [](const QWidget* widget) {
+            return !widget->visibleRegion().isEmpty() && widget->visibleRegion().boundingRect() == widget->rect();
+        };
+        int linesInView = 0;
+        for (const QWidget* line : panel->findChildren<QWidget*>("cartLine"))
+            linesInView += wholeInView(line) ? 1 : 0;
+        EXPECT_GE(linesInView, 2);
+        for (const char* name : {"receivedField", "change", "changeEquivalent", "payButton", "total"})
+            EXPECT_TRUE(wholeInView(till.find(name))) << name << " is cut";
+        EXPECT_TRUE(till.find<QPushButton>("payButton")->isEnabled());
+        till.screenshot(c.name);
+    }
 }
 
 TEST(TillPageTest, NarrowTillOpensTheCartInASheet)

@@ -3,6 +3,7 @@
 
 #include "printing_samples.h"
 #include "services/printer/escpos_commands.h"
+#include "support/screenshot.h"
 #include "support/test_platform.h"
 
 #include <gtest/gtest.h>
@@ -200,4 +201,45 @@ TEST_F(ReceiptTest, FooterCarriesTheQrSymbolOfTheReceiptLinkAndEndsWithACut)
     EXPECT_TRUE(lines.contains(QString((48 - qrTag.size()) / 2, u' ') + qrTag));
     EXPECT_TRUE(lines.contains(QString(48, u'-')));
     EXPECT_FALSE(lines.contains(QString(32, u'-')));
+}
+
+// The shop's name prints double width, half as many characters to the line: a long name breaks
+// between words, as the address does, never inside one; the rest of the ticket is byte for byte the
+// ticket of a short name.
+TEST_F(ReceiptTest, ALongShopNameBreaksBetweenWordsOnTheDoubleWidthLines)
+{
+    struct Case {
+        const char* title;
+        const TicketLayout& layout;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"Snack-Bar Le Baobab Doré", kNarrowTicketLayout, {"SNACK-BAR LE", "BAOBAB DORE"}},
+        {"Alimentation Générale Les Trois Frères", kWideTicketLayout, {"ALIMENTATION GENERALE", "LES TROIS FRERES"}},
+        {"Snack-Bar Le Baobab Doré\n** DUPLICATA **", kNarrowTicketLayout, {"SNACK-BAR LE", "BAOBAB DORE", "** DUPLICATA **"}},
+        // One word longer than the line has nowhere to break: it is cut as the printer would.
+        {"Établissements-Kabongo-Mutombo", kNarrowTicketLayout, {"ETABLISSEMENTS-K", "ABONGO-MUTOMBO"}},
+        // A name that fits keeps its spacing as typed.
+        {"Chez  Mama", kNarrowTicketLayout, {"CHEZ  MAMA"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ReceiptInputs inputs = sale();
+        inputs.title = QString::fromUtf8(c.title);
+        const QByteArray job = TicketBuilder::buildReceipt(inputs, c.layout);
+        const escpos_render::EscPosDocument document = escpos_render::parseEscPos(job, c.layout.lineChars);
+        QStringList large;
+        for (const auto& block : document.blocks)
+            if (const auto* line = std::get_if<escpos_render::TextLine>(&block); line && !line->spans.empty() && line->spans.front().widthScale == 2)
+                large.append(line->text().trimmed());
+        EXPECT_EQ(large, c.expected);
+
+        ReceiptInputs shortName = inputs;
+        shortName.title = QStringLiteral("X");
+        const QByteArray reference = TicketBuilder::buildReceipt(shortName, c.layout);
+        const QByteArray afterTitle = escpos::normalText.toByteArray();
+        EXPECT_EQ(job.mid(job.indexOf(afterTitle)), reference.mid(reference.indexOf(afterTitle)));
+        if (&c == &cases[0] || &c == &cases[1])
+            screenshots::saveJob(job, &c == &cases[0] ? "receipt_long_name_58" : "receipt_long_name_80");
+    }
 }

@@ -19,10 +19,13 @@
 #include "escpos_document.h"
 #include "escpos_text.h"
 
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QApplication>
 #include <QTimer>
 
 #include <QTest>
@@ -104,7 +107,7 @@ TEST(PrinterSettingsTest, SettingsScreenHighlightsTheWidthAndShowsTheSavedPrinte
     auto* rate = page.findChild<QLineEdit*>(QStringLiteral("vatRateField"));
     EXPECT_EQ(rate->text(), "18.0");
     EXPECT_FALSE(rate->isVisibleTo(&page));
-    page.findChild<QCheckBox*>(QStringLiteral("vatSwitch"))->click();
+    page.findChild<QAbstractButton*>(QStringLiteral("vatSwitch"))->click();
     EXPECT_TRUE(rate->isVisibleTo(&page));
 
     page.findChild<QPushButton*>(QStringLiteral("searchPrintersButton"))->click();
@@ -252,3 +255,40 @@ TEST(PrinterSettingsTest, RateFieldShowsADecimalAndReadsOnlyAPoint)
     for (const auto& c : parsed)
         EXPECT_EQ(PrinterSettingsPageState::parseRate(QString::fromLatin1(c.text)), c.rate) << c.text;
 }
+
+// A narrow window (a phone held upright, a split screen) never scrolls the settings sideways: every
+// card and button fits the width, and the longest labels still read whole or wrap.
+TEST(PrinterSettingsTest, TheScreenFitsANarrowWindowWithoutScrollingSideways)
+{
+    Settings s;
+    s.platform.preferences().setString(DesktopPrinterService::kPrinterNameKey, QStringLiteral("Imprimante-Thermique-Comptoir-80mm"));
+    s.platform.preferences().setBool(SettingsService::kVatEnabledKey, true);
+    PrinterSettingsPage page;
+    page.findChild<QPushButton*>(QStringLiteral("searchPrintersButton"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.findChildren<QPushButton*>(QStringLiteral("printerRow")).isEmpty(); }, 5000));
+    for (int width : {340, 300, 260}) {
+        SCOPED_TRACE(width);
+        page.resize(width, 900);
+        screenshots::save(page, width == 300 ? "settings_300px" : "settings_narrow");
+        page.show();
+        QApplication::processEvents();
+        auto* scroll = page.findChild<QScrollArea*>(QStringLiteral("settingsScroll"));
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        for (QWidget* child : scroll->widget()->findChildren<QWidget*>()) {
+            if (!child->isVisible())
+                continue;
+            const QRect inContent(child->mapTo(scroll->widget(), QPoint(0, 0)), child->size());
+            EXPECT_LE(inContent.right(), scroll->viewport()->width()) << child->objectName().toStdString();
+        }
+        // A long label wraps: the button grows as tall as its lines need.
+        for (const char* name : {"searchPrintersButton", "scanBluetoothButton", "saveVatButton", "debugLogButton"}) {
+            auto* button = page.findChild<QPushButton*>(QString::fromLatin1(name));
+            const int textRoom = button->width() - 40 - (button->icon().isNull() ? 0 : button->iconSize().width() + 8);
+            const QRect text = button->fontMetrics().boundingRect(QRect(0, 0, textRoom, 1000), Qt::TextWordWrap, button->text());
+            EXPECT_LE(text.width(), textRoom) << name << " cuts its text";
+            EXPECT_LE(text.height(), button->height()) << name << " cuts its text";
+        }
+    }
+}
+

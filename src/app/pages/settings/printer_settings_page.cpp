@@ -3,14 +3,16 @@
 #include "pages/debug_log_page.h"
 #include "pages/settings/printer_settings_page_state.h"
 #include "ui/app_bar.h"
+#include "ui/elided_label.h"
 #include "ui/guarded_call.h"
 #include "ui/icons.h"
 #include "ui/progress_spinner.h"
 #include "ui/safe_slot.h"
 #include "ui/theme.h"
+#include "ui/toggle_switch.h"
+#include "ui/wrapping_button.h"
 #include "ui/ui_services.h"
 
-#include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,17 +35,14 @@ QLabel#secondaryText, QLabel#deviceMac { color: %5; }
 QPushButton#printerRow, QPushButton#deviceRow { text-align: left; background: transparent; border-radius: 8px; padding: 0 12px; }
 QPushButton#printerRow:hover, QPushButton#deviceRow:hover { background: rgba(255,255,255,0.08); }
 QPushButton#deviceRow[saved="true"] { background: rgba(46,125,50,0.35); }
-QPushButton#paperWidth58, QPushButton#paperWidth80 { background: transparent; border: 1px solid %9; }
+QPushButton#paperWidth58, QPushButton#paperWidth80 { background: transparent; border: 1px solid %8; }
 QPushButton#paperWidth58[current="true"], QPushButton#paperWidth80[current="true"] { background: %6; border: 2px solid %7; }
 QPushButton#debugLogButton { background: transparent; color: %7; }
-QCheckBox#vatSwitch { spacing: 12px; min-height: 48px; font-size: 16px; }
-QCheckBox#vatSwitch::indicator { width: 44px; height: 24px; border-radius: 12px; background: %10; }
-QCheckBox#vatSwitch::indicator:checked { background: %8; }
 )")
         .arg(theme::navyDeep.name(), theme::navyRaised.name())
         .arg(theme::kRadius)
         .arg(theme::divider.name(QColor::HexArgb), theme::textSecondary.name(), theme::blue.name(), theme::sky.name(),
-             theme::success.name(), theme::sky.darker(140).name(), theme::placeholder.lighter(160).name());
+             theme::sky.darker(140).name());
 }
 
 QFrame* card()
@@ -70,14 +69,16 @@ QWidget* cardHeading(const QString& icon, const QString& title)
     iconLabel->setPixmap(icons::icon(icon, theme::sky, 24).pixmap(24, 24));
     auto* titleLabel = new QLabel(title);
     titleLabel->setObjectName(QStringLiteral("cardTitle"));
+    titleLabel->setWordWrap(true);
     layout->addWidget(iconLabel);
     layout->addWidget(titleLabel, 1);
     return row;
 }
 
+// Full width while the window is wide; on a narrow one its text wraps rather than widen the screen.
 QPushButton* wideButton(const QString& objectName, const QString& icon, const QString& text)
 {
-    auto* button = new QPushButton(icons::icon(icon), text);
+    auto* button = new WrappingButton(icon.isEmpty() ? QIcon() : icons::icon(icon), text);
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -138,6 +139,7 @@ PrinterSettingsPage::PrinterSettingsPage(QWidget* parent) : QWidget(parent), sta
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("settingsScroll"));
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // narrow windows wrap, never scroll sideways
     scroll->setWidget(content);
 
     auto* layout = new QVBoxLayout(this);
@@ -158,7 +160,7 @@ QFrame* PrinterSettingsPage::printerCard()
     layout->setSpacing(12);
     layout->addWidget(cardHeading(QStringLiteral("usb"), QStringLiteral("Imprimante USB (desktop)")));
 
-    connectedPrinter_ = new QLabel;
+    connectedPrinter_ = new ElidedLabel; // a long printer name is cut, whole in its tooltip
     connectedPrinter_->setObjectName(QStringLiteral("connectedPrinter"));
     layout->addWidget(connectedPrinter_);
 
@@ -216,10 +218,10 @@ QFrame* PrinterSettingsPage::vatCard()
     layout->setSpacing(12);
     layout->addWidget(cardHeading(QStringLiteral("percent"), QStringLiteral("Paramètres TVA")));
 
-    vatSwitch_ = new QCheckBox(QStringLiteral("Activer TVA"));
+    vatSwitch_ = new ToggleSwitch(QStringLiteral("Activer TVA"));
     vatSwitch_->setObjectName(QStringLiteral("vatSwitch"));
-    vatSwitch_->setCursor(Qt::PointingHandCursor);
-    ui::connectSafely(vatSwitch_, &QCheckBox::toggled, state_, QStringLiteral("TVA : activation"),
+    vatSwitch_->setFont(theme::font(16));
+    ui::connectSafely(vatSwitch_, &ToggleSwitch::toggled, state_, QStringLiteral("TVA : activation"),
                       [state = state_](bool enabled) { state->setVatEnabled(enabled); });
     layout->addWidget(vatSwitch_);
 
@@ -263,7 +265,7 @@ void PrinterSettingsPage::render()
 {
     const std::optional<QString>& saved = state_->savedPrinterName();
     connectedPrinter_->setVisible(saved.has_value());
-    connectedPrinter_->setText(saved ? QStringLiteral("Connectée : ") + *saved : QString());
+    connectedPrinter_->setFullText(saved ? QStringLiteral("Connectée : ") + *saved : QString());
     searchButton_->setText(state_->isSearching() ? QStringLiteral("Recherche en cours...") : QStringLiteral("Rechercher une imprimante USB"));
     searchButton_->setEnabled(!state_->isSearching());
     searchSpinner_->setVisible(state_->isSearching());
@@ -294,6 +296,9 @@ void PrinterSettingsPage::renderPrinters()
         auto* row = new QPushButton(icons::icon(QStringLiteral("print")), name);
         row->setObjectName(QStringLiteral("printerRow"));
         row->setCursor(Qt::PointingHandCursor);
+        row->setToolTip(name);
+        // A long name is cut at the row's end rather than widen the screen.
+        row->setSizePolicy(QSizePolicy::Ignored, row->sizePolicy().verticalPolicy());
         auto* trailing = new QLabel(row);
         const QString mark = saved ? QStringLiteral("check_circle") : QStringLiteral("chevron_right");
         trailing->setObjectName(saved ? QStringLiteral("savedMark") : QStringLiteral("chevron"));

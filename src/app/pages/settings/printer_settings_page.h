@@ -9,12 +9,13 @@
 
 class PrinterSettingsPageState;
 class ProgressSpinner;
-class QCheckBox;
 class QFrame;
+class ElidedLabel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class ToggleSwitch;
 
 class PrinterSettingsPage : public QWidget {
     Q_OBJECT
@@ -38,7 +39,7 @@ private:
     void renderDevices();
 
     PrinterSettingsPageState* state_;
-    QLabel* connectedPrinter_ = nullptr;
+    ElidedLabel* connectedPrinter_ = nullptr;
     QPushButton* searchButton_ = nullptr;
     ProgressSpinner* searchSpinner_ = nullptr;
     QVBoxLayout* printerRows_ = nullptr;
@@ -46,7 +47,7 @@ private:
     QPushButton* width80_ = nullptr;
     ProgressSpinner* scanSpinner_ = nullptr;
     QFrame* vatCard_ = nullptr;
-    QCheckBox* vatSwitch_ = nullptr;
+    ToggleSwitch* vatSwitch_ = nullptr;
     QLineEdit* vatRate_ = nullptr;
     QVBoxLayout* deviceRows_ = nullptr;
     QFrame* cashierCard_ = nullptr;

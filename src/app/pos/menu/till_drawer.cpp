@@ -7,8 +7,8 @@
 #include "ui/safe_slot.h"
 #include "ui/theme.h"
 #include "ui/theme_till.h"
+#include "ui/toggle_switch.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -163,15 +163,19 @@ QWidget* TillDrawer::entryRow(const TillMenuEntry& entry)
 
 QWidget* TillDrawer::switchRow()
 {
-    auto* row = new QWidget;
+    // The whole row is the switch's target, as on the other entries; the switch keeps the keyboard focus.
+    auto* row = new QPushButton;
     row->setObjectName(QStringLiteral("tablesModeRow"));
+    row->setProperty("menuEntry", true);
+    row->setFocusPolicy(Qt::NoFocus);
+    row->setCursor(Qt::PointingHandCursor);
     row->setMinimumHeight(64);
     auto* icon = ui::passiveLabel(QStringLiteral("menuEntryIcon"), icons::font(22), icons::glyph(QStringLiteral("restaurant")));
     auto* title = ui::passiveLabel(QStringLiteral("menuEntryLabel"), theme::font(15), QStringLiteral("Mode commande"));
     tablesModeSubtitle_ = ui::passiveLabel(QStringLiteral("tablesModeSubtitle"), theme::font(12));
-    tablesMode_ = new QCheckBox;
+    tablesMode_ = new ToggleSwitch;
     tablesMode_->setObjectName(QStringLiteral("tablesModeSwitch"));
-    tablesMode_->setCursor(Qt::PointingHandCursor);
+    tablesMode_->setAccessibleName(QStringLiteral("Mode commande"));
     tablesMode_->setToolTip(QStringLiteral("Mode commande"));
 
     auto* texts = new QVBoxLayout;
@@ -184,7 +188,9 @@ QWidget* TillDrawer::switchRow()
     layout->addWidget(icon);
     layout->addLayout(texts, 1);
     layout->addWidget(tablesMode_);
-    ui::connectSafely(tablesMode_, &QCheckBox::clicked, this, QStringLiteral("Menu : mode tables"), [this](bool wanted) {
+    ui::connectSafely(row, &QPushButton::clicked, tablesMode_, QStringLiteral("Menu : mode tables"),
+                      [toggle = tablesMode_] { toggle->click(); });
+    ui::connectSafely(tablesMode_, &ToggleSwitch::clicked, this, QStringLiteral("Menu : mode tables"), [this](bool wanted) {
         // The till decides; until it does, the switch keeps showing the current mode.
         tablesMode_->setChecked(tablesModeEnabled_);
         emit closeRequested();

@@ -14,9 +14,9 @@
 #include <functional>
 #include <vector>
 
-class QCheckBox;
 class QLabel;
 class QVBoxLayout;
+class ToggleSwitch;
 
 struct TillMenuEntry {
     enum class Kind { Screen, TablesModeSwitch };
@@ -67,7 +67,7 @@ private:
     QLabel* badge_;
     QLabel* syncIcon_;
     QLabel* syncText_;
-    QCheckBox* tablesMode_ = nullptr;
+    ToggleSwitch* tablesMode_ = nullptr;
     QLabel* tablesModeSubtitle_ = nullptr;
     bool tablesModeEnabled_ = false;
 };

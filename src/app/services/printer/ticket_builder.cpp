@@ -64,6 +64,18 @@ private:
         text(TicketBuilder::paymentRow(layout_, label, amount + u' ' + currencyLabel) + u'\n');
     }
 
+    // Double width halves the characters of a line. A title line that does not fit breaks between
+    // words, as the address does, rather than where the printer runs out of room; one that fits is
+    // printed as typed.
+    QString largeTitle(const QString& title) const
+    {
+        const int largeChars = layout_.lineChars / 2;
+        QStringList lines;
+        for (const QString& line : title.split(u'\n'))
+            lines += line.size() > largeChars ? TicketBuilder::wrap(line, largeChars) : QStringList{line};
+        return lines.join(u'\n');
+    }
+
     void header()
     {
         out_ += escpos::reset;
@@ -74,7 +86,7 @@ private:
         }
         out_ += escpos::boldOn;
         out_ += escpos::bigText;
-        text(foldedCapitals(in_.title) + u'\n');
+        text(largeTitle(foldedCapitals(in_.title)) + u'\n');
         out_ += escpos::normalText;
         out_ += escpos::boldOff;
         if (!in_.companyAddress.isEmpty())
