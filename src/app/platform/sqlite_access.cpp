@@ -2,6 +2,16 @@
 
 #include <QFileInfo>
 
+namespace {
+
+// An activity's figures and report look up the lines of its 5,000 sales one sale at a time, in an
+// index keyed by random sale ids: about 4,000 pages spread over the whole file. SQLite's default cache
+// (2 MiB) cannot hold them, so every look-up went back to the system for its page. The cache only grows
+// as far as the pages actually read.
+constexpr int kPageCacheKiB = 64 * 1024;
+
+} // namespace
+
 std::shared_ptr<SqliteDatabase> SqliteAccess::open(const QString& path)
 {
     const QString key = QFileInfo(path).absoluteFilePath();
@@ -11,6 +21,7 @@ std::shared_ptr<SqliteDatabase> SqliteAccess::open(const QString& path)
     auto database = std::make_shared<SqliteDatabase>(key);
     database->query(QStringLiteral("PRAGMA journal_mode = WAL"));
     database->execute(QStringLiteral("PRAGMA synchronous = FULL"));
+    database->execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kPageCacheKiB));
     open_[key] = database;
     return database;
 }
