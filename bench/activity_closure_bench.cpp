@@ -13,6 +13,7 @@
 
 #include "pages/activity_closure_page.h"
 #include "pages/activity_closure_page_state.h"
+#include "pages/activity_details_sheet.h"
 #include "pages/activity_history_page_state.h"
 #include "pages/activity_report.h"
 #include "platform/platform.h"
@@ -154,7 +155,7 @@ void BM_PrintActivityReportFromTheScreen(benchmark::State& state)
 void BM_LoadHistory(benchmark::State& state)
 {
     prepared();
-    ActivityHistoryPageState history(kUser, QStringLiteral("CDF"));
+    ActivityHistoryPageState history(kUser, QStringLiteral("CDF"), createActivityDetailsView);
     Samples samples;
     for (auto _ : state)
         state.SetIterationTime(samples.time([&] { history.load(); }));
