@@ -7,7 +7,8 @@
 //   ESC/POS bytes; and the same through the screen's own print call, up to the printer plug-in.
 // - Opening the history: every closed activity with its turnover and count records.
 //
-// Every figure is the median of the single calls, in wall time and in this thread's processor time.
+// Every figure is the median of the single calls, in wall time and in this thread's processor time;
+// first_ms and first_cpu_ms are the first call's, before SQLite's cache holds what the calls read.
 
 #include "sales_fixture.h"
 
@@ -109,6 +110,8 @@ void BM_OpenClosureScreenToFirstFrame(benchmark::State& state)
     }
     state.counters["median_ms"] = samples.medianMs();
     state.counters["cpu_median_ms"] = samples.cpuMedianMs();
+    state.counters["first_ms"] = samples.firstMs();
+    state.counters["first_cpu_ms"] = samples.firstCpuMs();
 }
 
 void BM_ReportToBytes(benchmark::State& state)
@@ -133,6 +136,8 @@ void BM_ReportToBytes(benchmark::State& state)
     }
     state.counters["median_ms"] = samples.medianMs();
     state.counters["cpu_median_ms"] = samples.cpuMedianMs();
+    state.counters["first_ms"] = samples.firstMs();
+    state.counters["first_cpu_ms"] = samples.firstCpuMs();
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
@@ -150,6 +155,8 @@ void BM_PrintActivityReportFromTheScreen(benchmark::State& state)
     }
     state.counters["median_ms"] = samples.medianMs();
     state.counters["cpu_median_ms"] = samples.cpuMedianMs();
+    state.counters["first_ms"] = samples.firstMs();
+    state.counters["first_cpu_ms"] = samples.firstCpuMs();
 }
 
 void BM_LoadHistory(benchmark::State& state)
@@ -161,6 +168,8 @@ void BM_LoadHistory(benchmark::State& state)
         state.SetIterationTime(samples.time([&] { history.load(); }));
     state.counters["median_ms"] = samples.medianMs();
     state.counters["cpu_median_ms"] = samples.cpuMedianMs();
+    state.counters["first_ms"] = samples.firstMs();
+    state.counters["first_cpu_ms"] = samples.firstCpuMs();
     state.counters["activities"] = static_cast<double>(history.activities().size());
 }
 

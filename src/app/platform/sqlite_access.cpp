@@ -5,10 +5,12 @@
 namespace {
 
 // An activity's figures and report look up the lines of its 5,000 sales one sale at a time, in an
-// index keyed by random sale ids: about 4,000 pages spread over the whole file. SQLite's default cache
-// (2 MiB) cannot hold them, so every look-up went back to the system for its page. The cache only grows
-// as far as the pages actually read.
-constexpr int kPageCacheKiB = 64 * 1024;
+// index keyed by random sale ids: about 5,000 pages (22 MiB) spread over the whole file. SQLite's default
+// cache (2 MiB) cannot hold them, so every look-up went back to the system for its page. The cache only
+// grows as far as the pages actually read, and filling it the first time costs more than reading through
+// the small one (fresh memory): 32 MiB holds a closure's pages without letting a scan of every sale
+// (the history) grow it much further.
+constexpr int kPageCacheKiB = 32 * 1024;
 
 } // namespace
 
