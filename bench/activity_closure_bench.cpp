@@ -1,8 +1,9 @@
 // The activity screens on a busy merchant (sales_fixture.h): an open activity of 5,000 sales by 4
 // cashiers in a file of 200,000 sales.
 //
-// - Opening the closure screen: from its construction to its first frame drawn with the figures (the
-//   window at 1280 × 720, the till's fonts, the offscreen platform).
+// - Opening the closure screen: from its construction to its first frame drawn with the figures, once
+//   the layouts they asked for have run (the window at 1280 × 720, the till's fonts, the offscreen
+//   platform).
 // - The activity report: reading the product quantities, composing the text and styling it into
 //   ESC/POS bytes; and the same through the screen's own print call, up to the printer plug-in.
 // - Opening the history: every closed activity with its turnover and count records.
@@ -89,6 +90,9 @@ T runToEnd(QCoro::Task<T> task)
     return *result;
 }
 
+// A laid-out card asks its parent's layout, which asks the scroll area's: three rounds settle them.
+constexpr int kLayoutRounds = 3;
+
 void BM_OpenClosureScreenToFirstFrame(benchmark::State& state)
 {
     prepared();
@@ -100,6 +104,10 @@ void BM_OpenClosureScreenToFirstFrame(benchmark::State& state)
             page->resize(1280, 720);
             page->show();
             while (page->state().isLoading())
+                QCoreApplication::processEvents();
+            // The layouts the figures asked for run before the window paints them: a frame grabbed
+            // earlier shows cards not yet placed and amounts cut, which nobody sees.
+            for (int round = 0; round < kLayoutRounds; ++round)
                 QCoreApplication::processEvents();
             benchmark::DoNotOptimize(page->grab());
         }));
