@@ -1,18 +1,21 @@
 // The activity screens on a busy merchant (sales_fixture.h): an open activity of 5,000 sales by 4
 // cashiers in a file of 200,000 sales.
 //
-// - Opening the closure screen: from its construction to its first frame drawn with the figures (the
-//   window at 1280 × 720, the till's fonts, the offscreen platform).
+// - Opening the closure screen: from its construction to its first frame drawn with the figures, once
+//   the layouts they asked for have run (the window at 1280 × 720, the till's fonts, the offscreen
+//   platform).
 // - The activity report: reading the product quantities, composing the text and styling it into
 //   ESC/POS bytes; and the same through the screen's own print call, up to the printer plug-in.
 // - Opening the history: every closed activity with its turnover and count records.
 //
-// Every figure is the median of the single calls, in wall time and in this thread's processor time.
+// Every figure is the median of the single calls, in wall time and in this thread's processor time;
+// first_ms and first_cpu_ms are the first call's, before SQLite's cache holds what the calls read.
 
 #include "sales_fixture.h"
 
 #include "pages/activity_closure_page.h"
 #include "pages/activity_closure_page_state.h"
+#include "pages/activity_details_sheet.h"
 #include "pages/activity_history_page_state.h"
 #include "pages/activity_report.h"
 #include "platform/platform.h"
@@ -87,6 +90,9 @@ T runToEnd(QCoro::Task<T> task)
     return *result;
 }
 
+// A laid-out card asks its parent's layout, which asks the scroll area's: three rounds settle them.
+constexpr int kLayoutRounds = 3;
+
 void BM_OpenClosureScreenToFirstFrame(benchmark::State& state)
 {
     prepared();
@@ -99,6 +105,10 @@ void BM_OpenClosureScreenToFirstFrame(benchmark::State& state)
             page->show();
             while (page->state().isLoading())
                 QCoreApplication::processEvents();
+            // The layouts the figures asked for run before the window paints them: a frame grabbed
+            // earlier shows cards not yet placed and amounts cut, which nobody sees.
+            for (int round = 0; round < kLayoutRounds; ++round)
+                QCoreApplication::processEvents();
             benchmark::DoNotOptimize(page->grab());
         }));
         if (page->state().loadError() || page->state().summaries().size() != kCashiers)
@@ -108,6 +118,8 @@ void BM_OpenClosureScreenToFirstFrame(benchmark::State& state)
     }
     state.counters["median_ms"] = samples.medianMs();
     state.counters["cpu_median_ms"] = samples.cpuMedianMs();
+    state.counters["first_ms"] = samples.firstMs();
+    state.counters["first_cpu_ms"] = samples.firstCpuMs();
 }
 
 void BM_ReportToBytes(benchmark::State& state)
@@ -132,6 +144,8 @@ void BM_ReportToBytes(benchmark::State& state)
     }
     state.counters["median_ms"] = samples.medianMs();
     state.counters["cpu_median_ms"] = samples.cpuMedianMs();
+    state.counters["first_ms"] = samples.firstMs();
+    state.counters["first_cpu_ms"] = samples.firstCpuMs();
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
@@ -149,17 +163,21 @@ void BM_PrintActivityReportFromTheScreen(benchmark::State& state)
     }
     state.counters["median_ms"] = samples.medianMs();
     state.counters["cpu_median_ms"] = samples.cpuMedianMs();
+    state.counters["first_ms"] = samples.firstMs();
+    state.counters["first_cpu_ms"] = samples.firstCpuMs();
 }
 
 void BM_LoadHistory(benchmark::State& state)
 {
     prepared();
-    ActivityHistoryPageState history(kUser, QStringLiteral("CDF"));
+    ActivityHistoryPageState history(kUser, QStringLiteral("CDF"), createActivityDetailsView);
     Samples samples;
     for (auto _ : state)
         state.SetIterationTime(samples.time([&] { history.load(); }));
     state.counters["median_ms"] = samples.medianMs();
     state.counters["cpu_median_ms"] = samples.cpuMedianMs();
+    state.counters["first_ms"] = samples.firstMs();
+    state.counters["first_cpu_ms"] = samples.firstCpuMs();
     state.counters["activities"] = static_cast<double>(history.activities().size());
 }
 

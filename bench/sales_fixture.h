@@ -42,10 +42,17 @@ public:
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         cpuSeconds_.push_back(threadCpuSeconds() - cpuStart);
         seconds_.push_back(seconds);
+        if (seconds_.size() == 1) {
+            firstSeconds_ = seconds;
+            firstCpuSeconds_ = cpuSeconds_.front();
+        }
         return seconds;
     }
     double medianMs() { return median(seconds_); }
     double cpuMedianMs() { return median(cpuSeconds_); }
+    // The first call, before SQLite's cache holds what the call reads.
+    double firstMs() const { return firstSeconds_ * 1000; }
+    double firstCpuMs() const { return firstCpuSeconds_ * 1000; }
 
 private:
     static double threadCpuSeconds()
@@ -62,6 +69,8 @@ private:
 
     std::vector<double> seconds_;
     std::vector<double> cpuSeconds_;
+    double firstSeconds_ = 0;
+    double firstCpuSeconds_ = 0;
 };
 
 

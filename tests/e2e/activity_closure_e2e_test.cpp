@@ -9,6 +9,7 @@
 #include "escpos_png.h"
 #include "escpos_text.h"
 #include "pages/activity_closure_page_state.h"
+#include "pages/activity_details_sheet.h"
 #include "pages/activity_history_page_state.h"
 #include "platform/session.h"
 #include "services/printer/desktop_printer_service.h"
@@ -98,7 +99,7 @@ TEST(ActivityClosureEndToEnd, TwoCashiersCountTheSecondClosesAndTheBackOfficeRec
         renderImage(paper).save(folder + QStringLiteral("/activity_report.png"));
 
     // The history shows it, not yet sent; the synchronisation sends it and the history says so.
-    ActivityHistoryPageState history(kMerchant, QStringLiteral("CDF"));
+    ActivityHistoryPageState history(kMerchant, QStringLiteral("CDF"), createActivityDetailsView);
     history.load();
     ASSERT_EQ(history.activities().size(), 1u);
     EXPECT_FALSE(history.figuresOf(history.activities()[0]).synced);

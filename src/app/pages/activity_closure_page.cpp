@@ -83,16 +83,15 @@ ActivityClosurePage::ActivityClosurePage(qint64 userId, QString activityId, QStr
     errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
     errorLayout->addStretch();
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("closureScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(buildContent());
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(QStringLiteral("closureScroll"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
 
     body_ = new QStackedLayout;
     body_->addWidget(ui::centred({spinner}));
     body_->addWidget(errorPage);
-    body_->addWidget(scroll);
+    body_->addWidget(scroll_);
 
     AppBar::layOutScreen(this, bar, body_);
 
@@ -104,7 +103,6 @@ ActivityClosurePage::ActivityClosurePage(qint64 userId, QString activityId, QStr
     connect(state_, &ActivityClosurePageState::closed, this, [this](const QString& newActivityId) {
         ui::navigator().finish(this, newActivityId);
     });
-    applyWidth();
     render();
     // Loaded once the screen is up, so its first frame is the spinner rather than nothing.
     ui::callSafelyLater(state_, QStringLiteral("Clôture : chargement"), [state = state_] {
@@ -270,14 +268,13 @@ QWidget* ActivityClosurePage::buildCountingPanel()
     amountField_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     amountField_->setMinimumHeight(theme::kTouchTarget);
     amountField_->setFont(theme::font(18));
-    auto* suffix = text(QString(), 16, QFont::DemiBold, QStringLiteral("amountSuffix"));
+    auto* suffix = text(state_->currency(), 16, QFont::DemiBold, QStringLiteral("amountSuffix"));
     suffix->setWordWrap(false);
     amountRow->addWidget(amountField_, 1);
     amountRow->addWidget(suffix);
     layout->addLayout(amountRow);
     ui::connectSafely(amountField_, &QLineEdit::textEdited, state_, QStringLiteral("Clôture : montant compté"),
                       [state = state_](const QString& text) { state->setAmountText(text); });
-    connect(state_, &ActivityClosurePageState::changed, suffix, [this, suffix] { suffix->setText(state_->currency()); });
 
     QVBoxLayout* resultLayout = nullptr;
     QFrame* resultBox = card(&resultLayout, QStringLiteral("resultBox"));
@@ -383,10 +380,11 @@ void ActivityClosurePage::resizeEvent(QResizeEvent* event)
 void ActivityClosurePage::applyWidth()
 {
     const bool wide = width() >= kWideFrom;
-    if (wide == wide_ && contentFilled_)
-        return;
+    const bool changed = wide != wide_;
     wide_ = wide;
-    contentFilled_ = true;
+    if (!content_ || (!changed && widthApplied_))
+        return;
+    widthApplied_ = true;
     path_->setVisible(wide);
     figuresGrid_->removeWidget(turnoverCard_);
     figuresGrid_->removeWidget(salesCard_);
@@ -414,6 +412,13 @@ void ActivityClosurePage::render()
         loadErrorText_->setText(*state.loadError());
         body_->setCurrentIndex(1);
         return;
+    }
+    // The content is built with the first figures, and only then placed in the scroll area: its
+    // layout is worked out once, with the texts it shows, instead of once empty and again filled.
+    const bool firstFill = !content_;
+    if (firstFill) {
+        content_ = buildContent();
+        applyWidth();
     }
     body_->setCurrentIndex(2);
 
@@ -468,6 +473,12 @@ void ActivityClosurePage::render()
     closeButton_->setEnabled(!busy);
     closeButton_->setText(busy ? QStringLiteral("Clôture en cours…") : QStringLiteral("Clôturer définitivement l’activité"));
     closeSpinner_->setVisible(busy);
+
+    if (firstFill) {
+        // Sized to the view beforehand, or the scroll area would first size it to its whole size hint.
+        content_->resize(scroll_->viewport()->size());
+        scroll_->setWidget(content_);
+    }
 }
 
 void ActivityClosurePage::renderSummaries()

@@ -5,6 +5,9 @@
 //
 // The layout is wide from 900 pixels on: the path line shows, the figures sit in one row and the
 // payment and counting panels side by side.
+//
+// The figures, panels and fields are built when the first figures arrive: until then the screen shows
+// its spinner (or its load error) only.
 
 #include <QString>
 #include <QWidget>
@@ -18,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -55,10 +59,12 @@ private:
 
     ActivityClosurePageState* state_;
     bool wide_ = false;
-    bool contentFilled_ = false;
+    bool widthApplied_ = false;
     int shownGeneration_ = -1;
 
     QStackedLayout* body_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* content_ = nullptr; // built with the first figures
     QLabel* loadErrorText_ = nullptr;
 
     QLabel* path_ = nullptr;

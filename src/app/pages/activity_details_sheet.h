@@ -1,30 +1,9 @@
 #pragma once
-// The details sheet of a closed activity on the history screen ("Rapport de l’activité"): its
-// turnover, the sum the cashiers counted, and each cashier's count record in the order they were saved.
-// Read-only; "Fermer" closes it.
+// The details sheet of a closed activity on the history screen: the activity's figures and each
+// cashier's count record (pages/activity_details.h). Read-only; "Fermer" closes it.
 
-#include <QString>
-
-#include <vector>
+#include "pages/activity_details.h"
 
 class QWidget;
-
-struct ActivityDetails {
-    struct Record {
-        QString name;
-        QString status;          // "SURPLUS", "MANQUANT" or "CORRECT"
-        QString turnover;
-        QString expected;
-        QString counted;
-        QString gapLabel;        // "Surplus" or "Manque"
-        QString gapAmount;       // the size of the gap
-        QString justification;   // empty when blank
-    };
-
-    QString date;
-    QString turnover;
-    QString counted;
-    std::vector<Record> records;
-};
 
 QWidget* createActivityDetailsView(const ActivityDetails& details);

@@ -1,5 +1,6 @@
 #include "pages/activity_history_page.h"
 
+#include "pages/activity_details_sheet.h"
 #include "pages/activity_history_page_state.h"
 #include "pages/activity_widgets.h"
 #include "ui/app_bar.h"
@@ -73,7 +74,7 @@ QLabel* centredText(const QString& value, int pixelSize, QFont::Weight weight, c
 } // namespace
 
 ActivityHistoryPage::ActivityHistoryPage(qint64 userId, QString currency, QWidget* parent)
-    : QWidget(parent), state_(new ActivityHistoryPageState(userId, std::move(currency), this)),
+    : QWidget(parent), state_(new ActivityHistoryPageState(userId, std::move(currency), createActivityDetailsView, this)),
       body_(new QStackedLayout)
 {
     setObjectName(QStringLiteral("activityHistoryPage"));

@@ -24,8 +24,9 @@ QString textOf(const SqlRow& row, const QString& column) { return row[column].te
 
 } // namespace
 
-ActivityHistoryPageState::ActivityHistoryPageState(qint64 userId, QString currency, QObject* parent)
-    : QObject(parent), userId_(userId), currency_(std::move(currency))
+ActivityHistoryPageState::ActivityHistoryPageState(qint64 userId, QString currency, DetailsViewFactory detailsView,
+                                                   QObject* parent)
+    : QObject(parent), userId_(userId), currency_(std::move(currency)), detailsView_(std::move(detailsView))
 {
 }
 
@@ -114,7 +115,7 @@ QCoro::Task<void> ActivityHistoryPageState::showDetails(int index)
     if (index < 0 || index >= static_cast<int>(activities_.size()))
         co_return;
     try {
-        co_await ui::dialogs().showBottomSheet(createActivityDetailsView(details(activities_[static_cast<size_t>(index)])),
+        co_await ui::dialogs().showBottomSheet(detailsView_(details(activities_[static_cast<size_t>(index)])),
                                                0.84);
     } catch (const std::exception& error) {
         console::line(QStringLiteral("❌ Historique des activités : ") + errorText(error));

@@ -5,16 +5,22 @@
 //
 // Every closed activity is loaded: a merchant looks back further than ten shifts. The list shows the
 // latest ten and a toggle shows them all.
+//
+// The details sheet's content is built by the screen: the state hands the details to the factory it
+// was given and shows the result through the dialog host.
 
 #include "database/activity_records.h"
-#include "pages/activity_details_sheet.h"
+#include "pages/activity_details.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
+
+class QWidget;
 
 class ActivityHistoryPageState : public QObject {
     Q_OBJECT
@@ -28,7 +34,11 @@ public:
         bool synced = false;      // "synced" reads as exactly 1
     };
 
-    ActivityHistoryPageState(qint64 userId, QString currency, QObject* parent = nullptr);
+    // Builds the content of the details sheet.
+    using DetailsViewFactory = std::function<QWidget*(const ActivityDetails& details)>;
+
+    ActivityHistoryPageState(qint64 userId, QString currency, DetailsViewFactory detailsView,
+                             QObject* parent = nullptr);
 
     bool isLoading() const { return loading_; }
     const std::optional<QString>& error() const { return error_; }
@@ -56,6 +66,7 @@ signals:
 private:
     const qint64 userId_;
     const QString currency_;
+    const DetailsViewFactory detailsView_;
     bool loading_ = true;
     std::optional<QString> error_;
     std::vector<ClosedActivity> activities_;

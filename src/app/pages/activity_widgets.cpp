@@ -1,6 +1,7 @@
 #include "pages/activity_widgets.h"
 
 #include "ui/theme.h"
+#include "ui/wrapping_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -81,9 +82,8 @@ QFrame* card(QVBoxLayout** layout, const QString& objectName)
 
 QLabel* text(const QString& value, int pixelSize, QFont::Weight weight, const QString& objectName)
 {
-    auto* label = new QLabel(value);
+    auto* label = new WrappingLabel(value);
     label->setFont(theme::font(pixelSize, weight));
-    label->setWordWrap(true);
     if (!objectName.isEmpty())
         label->setObjectName(objectName);
     return label;
@@ -109,19 +109,17 @@ void setBadge(QLabel* label, const QString& text, Tone tone)
 
 QLabel* sectionTitle(const QString& text)
 {
-    auto* label = new QLabel(text);
+    auto* label = new WrappingLabel(text);
     label->setProperty("role", QStringLiteral("section"));
     label->setFont(theme::font(12, QFont::DemiBold));
-    label->setWordWrap(true);
     return label;
 }
 
 QLabel* note(const QString& text)
 {
-    auto* label = new QLabel(text);
+    auto* label = new WrappingLabel(text);
     label->setProperty("role", QStringLiteral("note"));
     label->setFont(theme::font(13));
-    label->setWordWrap(true);
     return label;
 }
 
@@ -130,10 +128,9 @@ QWidget* labelValueRow(const QString& label, const QString& value, QLabel** valu
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
-    auto* left = new QLabel(label);
+    auto* left = new WrappingLabel(label);
     left->setProperty("role", QStringLiteral("note"));
     left->setFont(theme::font(14));
-    left->setWordWrap(true);
     auto* right = new QLabel(value);
     right->setProperty("role", QStringLiteral("value"));
     right->setFont(theme::font(14, QFont::DemiBold));

@@ -1,7 +1,7 @@
 #pragma once
 // The SQLite access layer every database open goes through (held by the platform registry): one shared connection per file path, set
 // up the same way each time (write-ahead log with full synchronisation: each commit is durable and
-// about four times cheaper than with a rollback journal).
+// about four times cheaper than with a rollback journal; a page cache of 32 MiB).
 
 #include "platform/sqlite_database.h"
 

@@ -6,6 +6,8 @@
 #include "support/await_task.h"
 #include "support/test_ui.h"
 
+#include <QWidget>
+
 namespace {
 
 class HistoryStateTest : public LedgerTest {
@@ -30,12 +32,16 @@ protected:
 
     std::unique_ptr<ActivityHistoryPageState> open(const QString& currency = QStringLiteral("CDF"))
     {
-        auto state = std::make_unique<ActivityHistoryPageState>(kUser, currency);
+        auto state = std::make_unique<ActivityHistoryPageState>(kUser, currency, [this](const ActivityDetails& details) {
+            sheetDetails.push_back(details);
+            return new QWidget;
+        });
         state->load();
         return state;
     }
 
     TestUi ui;
+    std::vector<ActivityDetails> sheetDetails; // what the screen's details view was asked to show
 
 private:
     int records_ = 0;
@@ -102,10 +108,15 @@ TEST_F(HistoryStateTest, DetailsShowEachRecordWithItsStoredDifference)
     EXPECT_EQ(unnamed.counted, QStringLiteral("250.50 USD"));
     EXPECT_EQ(details.records[3].status, QStringLiteral("CORRECT"));
 
+    // The sheet shows the view the screen builds from these details; a tap past the list shows none.
     ui.dialogs.sheetAnswers.push_back(QVariant());
     awaitTask(state->showDetails(0));
+    awaitTask(state->showDetails(1));
     ASSERT_EQ(ui.dialogs.sheetOptions.size(), 1u);
     EXPECT_DOUBLE_EQ(ui.dialogs.sheetOptions[0].heightFraction, 0.84);
+    ASSERT_EQ(sheetDetails.size(), 1u);
+    EXPECT_EQ(sheetDetails[0].counted, details.counted);
+    EXPECT_EQ(sheetDetails[0].records.size(), details.records.size());
 }
 
 TEST_F(HistoryStateTest, EveryClosedActivityLoadsAndTheToggleShowsPastTen)
