@@ -146,6 +146,7 @@ struct ChildRun {
     QString error;
     double frameWallMs = 0;
     double frameCpuMs = 0;
+    long frameRssKb = 0;
     double totalWallMs = 0;
     long rssKb = 0;
     long hwmKb = 0;
@@ -156,6 +157,14 @@ double numberAfter(const QString& line, const QString& name)
 {
     const QRegularExpression pattern(QRegularExpression::escape(name) + QStringLiteral("=([0-9.]+)"));
     return pattern.match(line).captured(1).toDouble();
+}
+
+// The child beside the till of this build; TILL_STARTUP_CHILD names a copy of it placed beside another
+// build's till, to compare two versions of the till in the same conditions.
+QString childPath()
+{
+    const QString other = qEnvironmentVariable("TILL_STARTUP_CHILD");
+    return other.isEmpty() ? QStringLiteral(CHILD_PATH) : other;
 }
 
 // Starts the child, times it to its first-frame line, and waits for it to end.
@@ -172,7 +181,7 @@ ChildRun runChild(const QStringList& arguments, const QString& home)
     ChildRun run;
     QElapsedTimer clock;
     clock.start();
-    child.start(QStringLiteral(CHILD_PATH), arguments);
+    child.start(childPath(), arguments);
     QByteArray pending;
     while (clock.elapsed() < kChildLimitMs) {
         if (!child.waitForReadyRead(1000) && child.state() == QProcess::NotRunning)
@@ -184,6 +193,7 @@ ChildRun runChild(const QStringList& arguments, const QString& home)
             if (line.startsWith(QLatin1String("till-startup-frame "))) {
                 run.frameWallMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
                 run.frameCpuMs = numberAfter(line, QStringLiteral("cpu_ms"));
+                run.frameRssKb = static_cast<long>(numberAfter(line, QStringLiteral("rss_kb")));
                 run.ok = true;
             } else if (line.startsWith(QLatin1String("till-startup-memory "))) {
                 run.rssKb = static_cast<long>(numberAfter(line, QStringLiteral("rss_kb")));
@@ -256,6 +266,7 @@ void BM_MemoryAfterScrollingTheGrid(benchmark::State& bench)
             return;
         }
         bench.SetIterationTime(run.totalWallMs / 1e3);
+        bench.counters["first_frame_rss_mb"] = static_cast<double>(run.frameRssKb) / 1024;
         bench.counters["rss_mb"] = static_cast<double>(run.rssKb) / 1024;
         bench.counters["hwm_mb"] = static_cast<double>(run.hwmKb) / 1024;
         bench.counters["pages"] = run.pages;

@@ -11,10 +11,11 @@
 //   till_startup_child till --scroll     then scrolls the whole grid once, top to bottom, a page per
 //                                        frame, lets the pictures settle and reports the memory
 //
-// At the first frame it writes "till-startup-frame cpu_ms=<user + system time of the process>" on
-// standard output; after the scroll, "till-startup-memory rss_kb=… hwm_kb=… pages=…". Exit code 0
-// when it reported, 1 when the till could not start or never drew its grid. With TILL_STARTUP_GRAB
-// naming a PNG file, the window as drawn at that first frame is saved there, to look at.
+// At the first frame it writes "till-startup-frame cpu_ms=<user + system time of the process>
+// rss_kb=<resident memory>" on standard output; after the scroll, "till-startup-memory rss_kb=…
+// hwm_kb=… pages=…". Exit code 0 when it reported, 1 when the till could not start or never drew its
+// grid. With TILL_STARTUP_GRAB naming a PNG file, the window as drawn at that first frame is saved
+// there, to look at.
 
 #include "application_library.h"
 #include "plugins/desktop_url_launcher.h"
@@ -102,7 +103,7 @@ public:
             ++framesWithTiles_;
             if (!frameDrawn_) {
                 frameDrawn_ = true;
-                std::printf("till-startup-frame cpu_ms=%.1f\n", processCpuMs());
+                std::printf("till-startup-frame cpu_ms=%.1f rss_kb=%ld\n", processCpuMs(), statusKilobytes("VmRSS"));
                 std::fflush(stdout);
                 if (const QString grab = qEnvironmentVariable("TILL_STARTUP_GRAB"); !grab.isEmpty() && window_)
                     window_->grab().save(grab);
