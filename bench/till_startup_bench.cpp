@@ -4,9 +4,9 @@
 // whole grid has been scrolled through.
 //
 // Each measured start is a new process, till_startup_child (beside the till's executable, loading the
-// same application library through the same host steps). The floor is the same executable opening a
-// bare Qt window and drawing one frame, started the same way, alternating with the till in the same
-// run: the ratio till / floor is what the goal is about. Wall time is taken by this process from the
+// same application library through the same host steps). The floor is till_startup_floor, linked with
+// Qt Widgets alone, opening a bare Qt window of the same size and drawing one frame, started the same
+// way, alternating with the till in the same run: the ratio till / floor is what the goal is about. Wall time is taken by this process from the
 // start of the child to the line the child writes at its first frame; the processor time is the
 // child's own (user + system, every thread), read by the child at that moment.
 //
@@ -168,7 +168,7 @@ QString childPath()
 }
 
 // Starts the child, times it to its first-frame line, and waits for it to end.
-ChildRun runChild(const QStringList& arguments, const QString& home)
+ChildRun runChild(const QString& program, const QStringList& arguments, const QString& home)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -181,7 +181,7 @@ ChildRun runChild(const QStringList& arguments, const QString& home)
     ChildRun run;
     QElapsedTimer clock;
     clock.start();
-    child.start(childPath(), arguments);
+    child.start(program, arguments);
     QByteArray pending;
     while (clock.elapsed() < kChildLimitMs) {
         if (!child.waitForReadyRead(1000) && child.state() == QProcess::NotRunning)
@@ -209,9 +209,9 @@ ChildRun runChild(const QStringList& arguments, const QString& home)
     run.totalWallMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         run.ok = false;
-        run.error = QStringLiteral("till_startup_child %1 ended with code %2").arg(arguments.join(QLatin1Char(' '))).arg(child.exitCode());
+        run.error = QStringLiteral("%1 %2 ended with code %3").arg(program, arguments.join(QLatin1Char(' '))).arg(child.exitCode());
     } else if (!run.ok) {
-        run.error = QStringLiteral("till_startup_child %1 drew no frame").arg(arguments.join(QLatin1Char(' ')));
+        run.error = QStringLiteral("%1 %2 drew no frame").arg(program, arguments.join(QLatin1Char(' ')));
     }
     return run;
 }
@@ -230,8 +230,8 @@ void BM_StartToFirstFrame(benchmark::State& bench)
         std::vector<double> floorWall, floorCpu, tillWall, tillCpu;
         // A first round, not counted, so that every measured start finds its files in the page cache.
         for (int round = -1; round < kRounds; ++round) {
-            const ChildRun floor = runChild({QStringLiteral("floor")}, QString());
-            const ChildRun till = runChild({QStringLiteral("till")}, home);
+            const ChildRun floor = runChild(QStringLiteral(FLOOR_PATH), {}, QString());
+            const ChildRun till = runChild(childPath(), {QStringLiteral("till")}, home);
             for (const ChildRun* run : {&floor, &till}) {
                 if (!run->ok) {
                     bench.SkipWithError(run->error.toUtf8().constData());
@@ -260,7 +260,7 @@ void BM_MemoryAfterScrollingTheGrid(benchmark::State& bench)
     const int products = static_cast<int>(bench.range(0));
     const QString home = preparedFixture(products);
     for (auto _ : bench) {
-        const ChildRun run = runChild({QStringLiteral("till"), QStringLiteral("--scroll")}, home);
+        const ChildRun run = runChild(childPath(), {QStringLiteral("till"), QStringLiteral("--scroll")}, home);
         if (!run.ok || run.rssKb <= 0) {
             bench.SkipWithError(run.ok ? "no memory figure" : run.error.toUtf8().constData());
             return;

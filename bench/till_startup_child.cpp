@@ -5,7 +5,6 @@
 // tried, whatever the machine's network), and the QApplication watches the events it delivers, to tell
 // the moment the first frame with product tiles has been drawn. Nothing in the till knows it is timed.
 //
-//   till_startup_child floor             a bare window, first frame drawn
 //   till_startup_child till              the till (BRINDOVEL_HOME names the signed-in merchant's
 //                                        folder), first frame drawn with the grid's tiles in it
 //   till_startup_child till --scroll     then scrolls the whole grid once, top to bottom, a page per
@@ -15,57 +14,28 @@
 // rss_kb=<resident memory>" on standard output; after the scroll, "till-startup-memory rss_kb=…
 // hwm_kb=… pages=…". Exit code 0 when it reported, 1 when the till could not start or never drew its
 // grid. With TILL_STARTUP_GRAB naming a PNG file, the window as drawn at that first frame is saved
-// there, to look at.
+// there, to look at. The floor it is compared with is till_startup_floor.
 
 #include "application_library.h"
 #include "plugins/desktop_url_launcher.h"
 #include "plugins/raw_printing_choice.h"
 
-#include <QAbstractItemView>
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QEvent>
-#include <QFile>
+#include "till_startup_watch.h"
+
 #include <QScrollBar>
-#include <QWidget>
 
-#include <sys/resource.h>
-
-#include <cstdio>
 #include <algorithm>
 #include <memory>
 
-namespace {
+using namespace till_startup;
 
-const QString kGridName = QStringLiteral("productGrid");
+namespace {
 
 class OfflineConnectivity final : public ConnectivityMonitor {
 public:
     Connectivity current() const override { return Connectivity::None; }
     void setListener(std::function<void(Connectivity)>) override {}
 };
-
-double processCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-// "VmRSS" or "VmHWM" of this process, in kB.
-long statusKilobytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
 
 QAbstractItemView* findGrid()
 {
@@ -76,72 +46,6 @@ QAbstractItemView* findGrid()
         }
     }
     return nullptr;
-}
-
-// Sees every event the application delivers. A frame is drawn when the outermost delivery (an expose
-// or an update request, whose handling paints the widgets and flushes the backing store) returns:
-// the first one during which the watched widget received a paint event is the first frame.
-class WatchingApplication final : public QApplication {
-public:
-    using QApplication::QApplication;
-
-    void watchWindow(QWidget* window) { window_ = window; }
-    void watchGridTiles() { wantTiles_ = true; }
-    bool frameDrawn() const { return frameDrawn_; }
-    int framesWithTiles() const { return framesWithTiles_; }
-
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        const bool paintWatched = event->type() == QEvent::Paint && isWatched(receiver);
-        ++depth_;
-        const bool result = QApplication::notify(receiver, event);
-        --depth_;
-        if (paintWatched)
-            paintedSinceFrame_ = true;
-        if (depth_ == 0 && paintedSinceFrame_) {
-            paintedSinceFrame_ = false;
-            ++framesWithTiles_;
-            if (!frameDrawn_) {
-                frameDrawn_ = true;
-                std::printf("till-startup-frame cpu_ms=%.1f rss_kb=%ld\n", processCpuMs(), statusKilobytes("VmRSS"));
-                std::fflush(stdout);
-                if (const QString grab = qEnvironmentVariable("TILL_STARTUP_GRAB"); !grab.isEmpty() && window_)
-                    window_->grab().save(grab);
-            }
-        }
-        return result;
-    }
-
-private:
-    bool isWatched(QObject* receiver) const
-    {
-        if (!wantTiles_)
-            return receiver == window_;
-        auto* view = qobject_cast<QAbstractItemView*>(receiver->parent());
-        return view && view->viewport() == receiver && view->objectName() == kGridName && view->model()
-            && view->model()->rowCount() > 0;
-    }
-
-    QWidget* window_ = nullptr;
-    bool wantTiles_ = false;
-    bool paintedSinceFrame_ = false;
-    bool frameDrawn_ = false;
-    int framesWithTiles_ = 0;
-    int depth_ = 0;
-};
-
-// Runs the event loop until `done` holds or `limitMs` passed; false on the time limit.
-template <typename Done>
-bool runUntil(Done done, int limitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
 }
 
 // One page per drawn frame, from the top to the bottom of the grid, then a quiet second and a half
@@ -190,18 +94,8 @@ int main(int argc, char* argv[])
     const QString mode = arguments.value(1);
     const bool scroll = arguments.contains(QStringLiteral("--scroll"));
 
-    if (mode == QLatin1String("floor")) {
-        QWidget window;
-        window.resize(1280, 720);
-        window.move(10, 10);
-        application.watchWindow(&window);
-        window.show();
-        if (!runUntil([&] { return application.frameDrawn(); }, 60000))
-            return fail(QStringLiteral("the bare window drew no frame"));
-        return 0;
-    }
     if (mode != QLatin1String("till"))
-        return fail(QStringLiteral("usage: till_startup_child floor|till [--scroll]"));
+        return fail(QStringLiteral("usage: till_startup_child till [--scroll]"));
 
     // The host's own steps, in its order.
     QApplication::setApplicationName(QStringLiteral("brindovel"));
