@@ -112,8 +112,16 @@ std::vector<ProductModel> readProducts(SqliteDatabase& db, const QString& column
     std::vector<ProductModel> products;
     products.reserve(static_cast<size_t>(
         db.queryValue(QStringLiteral("SELECT COUNT(*) FROM produits WHERE user_id = ?"), {userId}).integer().value_or(0)));
+    // A catalogue has a few categories shared by thousands of products: they share one copy of each
+    // name (QString's implicit sharing) rather than each keeping its own.
+    QSet<QString> categories;
     db.forEachRow(QStringLiteral("SELECT %1 FROM produits WHERE user_id = ? ORDER BY date_ajout DESC").arg(columns),
-                  {userId}, [&products](SqlRow&& row) { products.push_back(productOf(row)); });
+                  {userId}, [&](SqlRow&& row) {
+                      ProductModel product = productOf(row);
+                      if (product.categorie)
+                          product.categorie = *categories.insert(*product.categorie);
+                      products.push_back(std::move(product));
+                  });
     return products;
 }
 
