@@ -20,6 +20,8 @@
 #include "images/tile_images.h"
 #include "platform/picture_folder.h"
 #include "platform/platform.h"
+#include "platform/secret_box_protection.h"
+#include "platform/secret_key_store.h"
 #include "platform/session.h"
 #include "platform/sqlite_access.h"
 
@@ -63,8 +65,10 @@ void installPlatformUnder(const QString& root)
     services.preferences = std::make_shared<PreferencesStore>(root + QStringLiteral("/support/preferences.json"));
     services.sqlite = std::make_shared<SqliteAccess>();
     services.clock = std::make_shared<SystemClock>();
-    // The protection the till itself uses on this machine, so that the stored token is one it can open.
-    services.secrets = makeSystemSecretProtection(root + QStringLiteral("/support"));
+    // The key in the merchant's own "session.key" file, which the till reads as its key: the desktop's
+    // keyring, shared with a real installation, is never touched.
+    services.secrets = std::make_shared<SecretBoxProtection>(
+        std::make_shared<KeyFileStore>(root + QStringLiteral("/support/session.key")));
     platform::install(std::move(services));
 }
 
