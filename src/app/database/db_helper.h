@@ -65,6 +65,11 @@ public:
 
     // The merchant's products, newest "date_ajout" first.
     std::vector<ProductModel> getProducts(qint64 userId);
+    // The same products with only what the till sells from: id, name, category, sale price, stock,
+    // pictures and merchant. The purchase price, alert threshold, description and date added stay
+    // empty: nothing on the till reads them, and leaving them out keeps a catalogue of 100,000 products
+    // some 15 MB smaller and quicker to read at every start.
+    std::vector<ProductModel> getProductsForSale(qint64 userId);
     // Upserts all products in one transaction. A product whose image path is unchanged keeps the cached
     // file already recorded; a changed path records the product's own and deletes the old file once the
     // rows are committed (unless a row still refers to it).

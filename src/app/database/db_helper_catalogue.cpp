@@ -92,7 +92,7 @@ bool isActive(const nlohmann::json& map)
 ProductModel productOf(const SqlRow& row)
 {
     return ProductModel::fromValues([&row](const char* key) {
-        const SqlValue& value = row[QString::fromLatin1(key)];
+        const SqlValue& value = row[QLatin1StringView(key)];
         using Kind = ProductModel::SourceValue::Kind;
         if (const auto integer = value.integer())
             return ProductModel::SourceValue{Kind::Integer, *integer, 0, {}};
@@ -104,6 +104,27 @@ ProductModel productOf(const SqlRow& row)
     });
 }
 
+// The merchant's products, newest first, with the listed columns (fixed by the callers); the others
+// read as missing.
+std::vector<ProductModel> readProducts(SqliteDatabase& db, const QString& columns, qint64 userId)
+{
+    // Each row becomes a product as it is read: the whole result is never held a second time as rows.
+    std::vector<ProductModel> products;
+    products.reserve(static_cast<size_t>(
+        db.queryValue(QStringLiteral("SELECT COUNT(*) FROM produits WHERE user_id = ?"), {userId}).integer().value_or(0)));
+    // A catalogue has a few categories shared by thousands of products: they share one copy of each
+    // name (QString's implicit sharing) rather than each keeping its own.
+    QSet<QString> categories;
+    db.forEachRow(QStringLiteral("SELECT %1 FROM produits WHERE user_id = ? ORDER BY date_ajout DESC").arg(columns),
+                  {userId}, [&](SqlRow&& row) {
+                      ProductModel product = productOf(row);
+                      if (product.categorie)
+                          product.categorie = *categories.insert(*product.categorie);
+                      products.push_back(std::move(product));
+                  });
+    return products;
+}
+
 QString updateTimeOr(const std::optional<QString>& updatedAt)
 {
     return updatedAt ? *updatedAt : localIsoText(platform::clock().now());
@@ -113,13 +134,14 @@ QString updateTimeOr(const std::optional<QString>& updatedAt)
 
 std::vector<ProductModel> DBHelper::getProducts(qint64 userId)
 {
-    const SqlRows rows =
-        database().query(QStringLiteral("SELECT * FROM produits WHERE user_id = ? ORDER BY date_ajout DESC"), {userId});
-    std::vector<ProductModel> products;
-    products.reserve(rows.size());
-    for (const SqlRow& row : rows)
-        products.push_back(productOf(row));
-    return products;
+    return readProducts(database(), QStringLiteral("*"), userId);
+}
+
+std::vector<ProductModel> DBHelper::getProductsForSale(qint64 userId)
+{
+    return readProducts(database(),
+                        QStringLiteral("id, nom, categorie, prix_vente, stock_initial, image, local_image, user_id"),
+                        userId);
 }
 
 void DBHelper::insertProducts(const std::vector<ProductModel>& products)

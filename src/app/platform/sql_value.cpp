@@ -53,6 +53,16 @@ const SqlValue& SqlRow::operator[](const QString& column) const
     return null;
 }
 
+const SqlValue& SqlRow::operator[](QLatin1StringView column) const
+{
+    static const SqlValue null;
+    for (const auto& [name, value] : columns_) {
+        if (name == column)
+            return value;
+    }
+    return null;
+}
+
 bool SqlRow::has(const QString& column) const
 {
     for (const auto& entry : columns_) {

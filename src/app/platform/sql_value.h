@@ -64,6 +64,7 @@ public:
 
     // The value of `column`; a null value when the row has no such column.
     const SqlValue& operator[](const QString& column) const;
+    const SqlValue& operator[](QLatin1StringView column) const;
     bool has(const QString& column) const;
     const std::vector<std::pair<QString, SqlValue>>& columns() const { return columns_; }
 

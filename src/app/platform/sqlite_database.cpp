@@ -96,6 +96,16 @@ void SqliteStatement::bind(const SqlParams& params)
 SqlRows SqliteStatement::query()
 {
     SqlRows rows;
+    forEachRow([&rows](SqlRow&& row) { rows.push_back(std::move(row)); });
+    return rows;
+}
+
+void SqliteStatement::forEachRow(const std::function<void(SqlRow&& row)>& visit)
+{
+    struct ResetAtEnd {
+        sqlite3_stmt* statement;
+        ~ResetAtEnd() { sqlite3_reset(statement); }
+    } resetAtEnd{statement_};
     const int columnCount = sqlite3_column_count(statement_);
     // Read once and shared by every row (implicit sharing): a wide read of thousands of rows would
     // otherwise spend most of its time allocating the same names again.
@@ -113,10 +123,8 @@ SqlRows SqliteStatement::query()
         row.reserve(names.size());
         for (int c = 0; c < columnCount; ++c)
             row.append(names[static_cast<size_t>(c)], columnValue(statement_, c));
-        rows.push_back(std::move(row));
+        visit(std::move(row));
     }
-    sqlite3_reset(statement_);
-    return rows;
 }
 
 void SqliteStatement::execute()
@@ -169,6 +177,14 @@ SqlRows SqliteDatabase::query(const QString& sql, const SqlParams& params)
     SqliteStatement statement(db_, sql);
     statement.bind(params);
     return statement.query();
+}
+
+void SqliteDatabase::forEachRow(const QString& sql, const SqlParams& params,
+                                const std::function<void(SqlRow&& row)>& visit)
+{
+    SqliteStatement statement(db_, sql);
+    statement.bind(params);
+    statement.forEachRow(visit);
 }
 
 SqlValue SqliteDatabase::queryValue(const QString& sql, const SqlParams& params)

@@ -36,6 +36,9 @@ public:
     void bind(const SqlParams& params);
     // Runs to completion and returns every row. The statement is reset and can run again.
     SqlRows query();
+    // Runs to completion and hands each row to `visit` as it is read, keeping none: a read of a
+    // hundred thousand rows never holds them all twice. The statement is reset, even when `visit` throws.
+    void forEachRow(const std::function<void(SqlRow&& row)>& visit);
     // Runs a statement that returns no rows (or ignores them).
     void execute();
 
@@ -60,6 +63,7 @@ public:
 
     void execute(const QString& sql, const SqlParams& params = {});
     SqlRows query(const QString& sql, const SqlParams& params = {});
+    void forEachRow(const QString& sql, const SqlParams& params, const std::function<void(SqlRow&& row)>& visit);
     // The first column of the first row, or null when there is no row.
     SqlValue queryValue(const QString& sql, const SqlParams& params = {});
     // For a statement that runs many times with other values (batches).

@@ -86,20 +86,28 @@ POSHomePage::POSHomePage(QWidget* parent)
     pull_ = new PullToRefresh(grid_->view());
     connect(pull_, &PullToRefresh::refreshRequested, this, [this] { pullToSynchronise(); });
 
+    // The menu is built on its first opening, after the start has read the activity mode its entries
+    // depend on: a till that opens does not pay for a drawer nobody has asked for yet.
+    ui::connectSafely(titleBar_->menuButton(), &QToolButton::clicked, this, QStringLiteral("Ouverture du menu"),
+                      [this] { openDrawer(); });
+
     applyLayout();
     renderLoading();
     renderProducts();
     state_->start();
-    // After the start has read the activity mode: the menu's entries depend on it.
-    buildDrawer();
+}
+
+void POSHomePage::openDrawer()
+{
+    if (!drawer_)
+        buildDrawer();
+    drawer_->open();
 }
 
 void POSHomePage::buildDrawer()
 {
     menu_ = new TillDrawer(tillMenuEntries(*this));
     drawer_ = new DrawerHost(this, menu_);
-    ui::connectSafely(titleBar_->menuButton(), &QToolButton::clicked, drawer_, QStringLiteral("Ouverture du menu"),
-                      [drawer = drawer_] { drawer->open(); });
     connect(menu_, &TillDrawer::closeRequested, drawer_, &DrawerHost::close);
     connect(menu_, &TillDrawer::tablesModeWanted, this, [this](bool enabled) { state_->setTablesMode(enabled); });
     connect(menu_, &TillDrawer::signOutRequested, this, [this] { state_->signOut(); });

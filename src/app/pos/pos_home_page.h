@@ -42,6 +42,7 @@ public:
     QCoro::Task<TablePick> pickTable(std::vector<TablesSheetRow> rows, CancelTable cancelTable) override;
     QWidget* tillScreen() override { return this; }
 
+    // The menu's drawer; null until the menu is first opened.
     DrawerHost* drawer() const { return drawer_; }
 
 protected:
@@ -56,6 +57,7 @@ private:
     QCoro::Task<void> openCartSheet();
     QCoro::Task<void> editPrice(int line);
     void closeCartSheet();
+    void openDrawer();
     void buildDrawer();
     void renderDrawer();
     QCoro::Task<void> pullToSynchronise();

@@ -163,7 +163,7 @@ QCoro::Task<void> POSHomePageState::startUp()
     reloadCurrencySettings();
     std::vector<ProductModel> products;
     try {
-        products = DBHelper::instance().getProducts(*userId_);
+        products = DBHelper::instance().getProductsForSale(*userId_);
         console::line(QStringLiteral("LOCAL PRODUCTS COUNT: %1").arg(products.size()));
     } catch (const std::exception& error) {
         console::line(QStringLiteral("❌ Catalogue local illisible : ") + errorText(error));

@@ -165,7 +165,7 @@ QCoro::Task<void> POSHomePageState::fullSynchronisation()
         co_await ProductService::syncProducts(userId);
         console::line(QStringLiteral("=== APRÈS syncProducts ==="));
         if (self && stillSignedIn()) {
-            std::vector<ProductModel> products = DBHelper::instance().getProducts(userId);
+            std::vector<ProductModel> products = DBHelper::instance().getProductsForSale(userId);
             console::line(QStringLiteral("=== PRODUITS RELUS DEPUIS SQLITE : %1 ===").arg(products.size()));
             replaceProducts(std::move(products));
             reloadCurrencySettings();
@@ -237,7 +237,7 @@ QCoro::Task<void> POSHomePageState::quickSynchronisation()
                 co_return;
             if (!stillSignedIn())
                 throw AppError(QStringLiteral("la session a changé pendant le téléchargement du catalogue"));
-            replaceProducts(DBHelper::instance().getProducts(userId));
+            replaceProducts(DBHelper::instance().getProductsForSale(userId));
         }
         SyncGate::instance().uploadsStarting();
         outcome = co_await UploadService::syncPendingSales(hooks);

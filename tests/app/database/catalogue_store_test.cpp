@@ -136,6 +136,33 @@ TEST(CatalogueStoreTest, GetProductsListsTheMerchantsNewestFirst)
     EXPECT_EQ(products[0], product(2, std::nullopt));
 }
 
+TEST(CatalogueStoreTest, TheTillsReadingHasEverythingItSellsFromInTheSameOrder)
+{
+    Store store;
+    std::vector<ProductModel> stored;
+    for (qint64 id = 1; id <= 4; ++id) {
+        ProductModel p = product(id, QStringLiteral("uploads/%1.png").arg(id), store.cachedFile(QStringLiteral("%1.png").arg(id)));
+        p.categorie = id % 2 ? std::optional<QString>(QStringLiteral("Bières")) : std::nullopt;
+        p.prixAchat = 400;
+        p.stockInitial = id - 1;
+        p.seuilAlerte = 2;
+        p.description = QStringLiteral("Bouteille %1").arg(id);
+        stored.push_back(p);
+    }
+    DBHelper::instance().insertProducts(stored);
+
+    std::vector<ProductModel> expected = DBHelper::instance().getProducts(1);
+    ASSERT_EQ(expected.size(), 4u);
+    for (ProductModel& p : expected) {
+        p.prixAchat.reset();
+        p.seuilAlerte.reset();
+        p.description.reset();
+        p.dateAjout.reset();
+    }
+    EXPECT_EQ(DBHelper::instance().getProductsForSale(1), expected);
+    EXPECT_TRUE(DBHelper::instance().getProductsForSale(2).empty());
+}
+
 TEST(CatalogueStoreTest, DeletingProductsDeletesTheirCachedImagesOnceCommitted)
 {
     Store store;

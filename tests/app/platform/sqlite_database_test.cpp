@@ -61,3 +61,28 @@ TEST_F(SqliteDatabaseTest, PreparedStatementRunsAgainWithNewValuesAndChecksTheir
     EXPECT_THROW(insert->bind({1}), SqliteError);
     EXPECT_THROW(db.execute("SELECT nonsense FROM"), SqliteError);
 }
+
+TEST_F(SqliteDatabaseTest, RowsHandedOneByOneComeInOrderAndAThrowingReaderLeavesTheStatementReusable)
+{
+    for (int i = 1; i <= 3; ++i)
+        db.execute("INSERT INTO t (i, s) VALUES (?, ?)", {i, QString::number(i)});
+    auto select = db.prepare("SELECT i, s FROM t ORDER BY i DESC");
+    const auto readAll = [&] {
+        std::vector<qint64> seen;
+        select->forEachRow([&](SqlRow&& row) {
+            EXPECT_EQ(row[QLatin1StringView("s")].text(), QString::number(*row["i"].integer()));
+            seen.push_back(*row["i"].integer());
+        });
+        return seen;
+    };
+    EXPECT_EQ(readAll(), (std::vector<qint64>{3, 2, 1}));
+
+    // A reader that gives up half-way (a product it cannot read) must not leave the statement where it
+    // stopped: the next run starts from the first row again.
+    EXPECT_THROW(select->forEachRow([](SqlRow&& row) {
+        if (row["i"].integer() == 2)
+            throw SqliteError(QStringLiteral("unreadable"));
+    }),
+                 SqliteError);
+    EXPECT_EQ(readAll(), (std::vector<qint64>{3, 2, 1}));
+}
