@@ -3,6 +3,7 @@
 
 #include "database/db_helper.h"
 
+#include "database/sale_lines.h"
 #include "database/sales_sql.h"
 
 #include <QSet>
@@ -79,6 +80,7 @@ void moveActivityStartOnFirstSale(SqliteDatabase& db, const SqlRow& vente)
 }
 
 const QString kReturningId = QStringLiteral(" RETURNING id");
+const QString kLinesOfSale = QStringLiteral("SELECT * FROM vente_items WHERE vente_id = ? AND user_id = ? ORDER BY id ASC");
 
 qint64 insertLine(SqliteStatement& statement, const Insert& insert)
 {
@@ -139,8 +141,21 @@ std::vector<qint64> DBHelper::insertVenteWithItems(const SqlRow& vente, const Sq
 
 SqlRows DBHelper::getVenteItems(const QString& venteId, qint64 userId)
 {
-    return database().query(QStringLiteral("SELECT * FROM vente_items WHERE vente_id = ? AND user_id = ? ORDER BY id ASC"),
-                            {venteId, userId});
+    return database().query(kLinesOfSale, {venteId, userId});
+}
+
+std::vector<SqlRows> linesOfSales(SqliteDatabase& db, const std::vector<std::pair<QString, qint64>>& sales)
+{
+    std::vector<SqlRows> lines;
+    lines.reserve(sales.size());
+    if (sales.empty())
+        return lines;
+    const std::unique_ptr<SqliteStatement> linesOfSale = db.prepare(kLinesOfSale);
+    for (const auto& [venteId, userId] : sales) {
+        linesOfSale->bind({venteId, userId});
+        lines.push_back(linesOfSale->query());
+    }
+    return lines;
 }
 
 SqlRows DBHelper::getUnsyncedVentes()
