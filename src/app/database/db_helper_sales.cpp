@@ -5,6 +5,7 @@
 
 #include "database/sale_lines.h"
 #include "database/sales_sql.h"
+#include "platform/console.h"
 
 #include <QSet>
 
@@ -89,6 +90,36 @@ qint64 insertLine(SqliteStatement& statement, const Insert& insert)
     return rows.empty() ? 0 : rows.front()[QStringLiteral("id")].integer().value_or(0);
 }
 
+// The upload's flags are committed without waiting for the disk (synchronous NORMAL, for that one
+// commit): the upload would otherwise wait for the disk once per batch. A power cut may lose the last
+// flags written, never a sale nor a line (their commits still wait for the disk), and a sale whose
+// flag was lost is only sent again, which the back office keeps once by its id. A crash of the till
+// itself loses nothing: the write has reached the system. The next commit that waits for the disk
+// makes the flags before it durable too.
+class CommitWithoutDiskWait {
+public:
+    explicit CommitWithoutDiskWait(SqliteDatabase& db)
+        : db_(db), previous_(db.queryValue(QStringLiteral("PRAGMA synchronous")).integer().value_or(2))
+    {
+        db_.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    }
+    ~CommitWithoutDiskWait()
+    {
+        try {
+            // PRAGMA takes no bound parameter; the value is the connection's own setting, read above.
+            db_.execute(QStringLiteral("PRAGMA synchronous = %1").arg(previous_));
+        } catch (const std::exception& error) {
+            console::line(QStringLiteral("❌ SQLite : réglage synchronous non rétabli : ") + QString::fromUtf8(error.what()));
+        }
+    }
+    CommitWithoutDiskWait(const CommitWithoutDiskWait&) = delete;
+    CommitWithoutDiskWait& operator=(const CommitWithoutDiskWait&) = delete;
+
+private:
+    SqliteDatabase& db_;
+    qint64 previous_;
+};
+
 } // namespace
 
 nlohmann::ordered_json UnsyncedActivity::toJson() const
@@ -171,6 +202,7 @@ void DBHelper::markVenteAsSynced(const QString& venteId)
 void DBHelper::markVentesAsSynced(const QStringList& venteIds)
 {
     SqliteDatabase& db = database();
+    const CommitWithoutDiskWait quickCommit(db);
     inTransaction(db, [&] {
         const std::unique_ptr<SqliteStatement> mark = db.prepare(QStringLiteral("UPDATE ventes SET synced = 1 WHERE id = ?"));
         for (const QString& id : venteIds) {
