@@ -7,12 +7,12 @@ namespace {
 
 // A JSON string as the JSON library writes it: quotes, backslashes and control characters escaped,
 // everything else (UTF-8 included) as it is.
-void appendJsonString(QByteArray& out, const QByteArray& utf8)
+void appendJsonString(QByteArray& out, const char* text, qsizetype size)
 {
     static constexpr char kHex[] = "0123456789abcdef";
     out.append('"');
-    const char* run = utf8.constData();
-    const char* const end = run + utf8.size();
+    const char* run = text;
+    const char* const end = text + size;
     for (const char* p = run; p != end; ++p) {
         const auto byte = static_cast<unsigned char>(*p);
         if (byte >= 0x20 && byte != '"' && byte != '\\')
@@ -37,6 +37,27 @@ void appendJsonString(QByteArray& out, const QByteArray& utf8)
     out.append('"');
 }
 
+void appendJsonString(QByteArray& out, const QByteArray& utf8) { appendJsonString(out, utf8.constData(), utf8.size()); }
+
+// Most texts of a sale (ids, dates, column names) are ASCII: they are narrowed on the stack rather
+// than converted into a new array.
+void appendJsonString(QByteArray& out, const QString& text)
+{
+    constexpr qsizetype kShort = 128;
+    if (text.size() <= kShort) {
+        char narrow[kShort];
+        const QChar* chars = text.constData();
+        qsizetype i = 0;
+        for (; i < text.size() && chars[i].unicode() < 0x80; ++i)
+            narrow[i] = static_cast<char>(chars[i].unicode());
+        if (i == text.size()) {
+            appendJsonString(out, narrow, i);
+            return;
+        }
+    }
+    appendJsonString(out, text.toUtf8());
+}
+
 } // namespace
 
 void appendJson(QByteArray& out, const SqlValue& value)
@@ -58,7 +79,7 @@ void appendJson(QByteArray& out, const SqlValue& value)
                 const char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), v);
                 out.append(digits.data(), end - digits.data());
             } else if constexpr (std::is_same_v<T, QString>) {
-                appendJsonString(out, v.toUtf8());
+                appendJsonString(out, v);
             } else {
                 appendJsonString(out, v.toBase64());
             }
@@ -74,7 +95,7 @@ void appendJson(QByteArray& out, const SqlRow& row)
         if (!first)
             out.append(',');
         first = false;
-        appendJsonString(out, name.toUtf8());
+        appendJsonString(out, name);
         out.append(':');
         appendJson(out, value);
     }

@@ -211,6 +211,7 @@ UploadService::SalesBatch UploadService::salesBatch(const SqlRows& pendingSales,
     // Written straight as text: the same bytes as the JSON library's dump of the same rows.
     SalesBatch batch;
     QByteArray& body = batch.body;
+    body.reserve(static_cast<qsizetype>(keys.size()) * 2048 + 16); // a sale with a few lines, written once
     body.append(R"({"data":[)");
     for (size_t k = 0; k < keys.size(); ++k) {
         if (lines[k].empty())
