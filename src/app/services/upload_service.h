@@ -5,7 +5,9 @@
 //     ("/sync_activities.php");
 //   - the VAT settings saved while offline ("/update_settings.php").
 // A batch gets three attempts with a pause of 2 s after a failed one; after three failures the upload
-// stops and everything not accepted stays pending for the next run. Nothing is ever dropped.
+// stops and everything not accepted stays pending for the next run. Nothing is ever dropped. Sales
+// batches go one after the other, each once the previous one was accepted; the next one is read while
+// one travels and leaves before the accepted one's flags are written.
 //
 // The back office may receive a batch more than once (an attempt whose answer was lost, and Qt's own
 // resend of a POST whose connection closed without an answer); sale and activity ids make that
