@@ -138,12 +138,8 @@ std::vector<QByteArray> buildBodies()
 {
     const SqlRows sales = DBHelper::instance().getUnsyncedVentes();
     std::vector<QByteArray> bodies;
-    for (size_t from = 0; from < sales.size(); from += UploadService::kSalesBatchSize) {
-        nlohmann::ordered_json entries = nlohmann::ordered_json::array();
-        for (size_t i = from; i < std::min(sales.size(), from + UploadService::kSalesBatchSize); ++i)
-            entries.push_back(*UploadService::saleEntry(sales[i]));
-        bodies.push_back(QByteArray::fromStdString(nlohmann::ordered_json{{"data", std::move(entries)}}.dump()));
-    }
+    for (size_t from = 0; from < sales.size(); from += UploadService::kSalesBatchSize)
+        bodies.push_back(UploadService::salesBatch(sales, from).body);
     return bodies;
 }
 

@@ -113,7 +113,8 @@ public:
     // Every sale not yet accepted by the back office (all merchants), in storage order.
     SqlRows getUnsyncedVentes();
     void markVenteAsSynced(const QString& venteId);
-    // Flags the sales of an accepted upload batch in one transaction (one durable commit per batch).
+    // Flags the sales of an accepted upload batch in one transaction, committed without waiting for the
+    // disk: a power cut may lose the last flags (those sales are sent again), never a sale.
     void markVentesAsSynced(const QStringList& venteIds);
     // Sales not yet accepted by the back office, cancelled ones included.
     qint64 getUnsyncedCount();

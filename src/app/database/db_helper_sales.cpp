@@ -3,7 +3,9 @@
 
 #include "database/db_helper.h"
 
+#include "database/sale_lines.h"
 #include "database/sales_sql.h"
+#include "platform/console.h"
 
 #include <QSet>
 
@@ -79,6 +81,7 @@ void moveActivityStartOnFirstSale(SqliteDatabase& db, const SqlRow& vente)
 }
 
 const QString kReturningId = QStringLiteral(" RETURNING id");
+const QString kLinesOfSale = QStringLiteral("SELECT * FROM vente_items WHERE vente_id = ? AND user_id = ? ORDER BY id ASC");
 
 qint64 insertLine(SqliteStatement& statement, const Insert& insert)
 {
@@ -86,6 +89,36 @@ qint64 insertLine(SqliteStatement& statement, const Insert& insert)
     const SqlRows rows = statement.query();
     return rows.empty() ? 0 : rows.front()[QStringLiteral("id")].integer().value_or(0);
 }
+
+// The upload's flags are committed without waiting for the disk (synchronous NORMAL, for that one
+// commit): the upload would otherwise wait for the disk once per batch. A power cut may lose the last
+// flags written, never a sale nor a line (their commits still wait for the disk), and a sale whose
+// flag was lost is only sent again, which the back office keeps once by its id. A crash of the till
+// itself loses nothing: the write has reached the system. The next commit that waits for the disk
+// makes the flags before it durable too.
+class CommitWithoutDiskWait {
+public:
+    explicit CommitWithoutDiskWait(SqliteDatabase& db)
+        : db_(db), previous_(db.queryValue(QStringLiteral("PRAGMA synchronous")).integer().value_or(2))
+    {
+        db_.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    }
+    ~CommitWithoutDiskWait()
+    {
+        try {
+            // PRAGMA takes no bound parameter; the value is the connection's own setting, read above.
+            db_.execute(QStringLiteral("PRAGMA synchronous = %1").arg(previous_));
+        } catch (const std::exception& error) {
+            console::line(QStringLiteral("❌ SQLite : réglage synchronous non rétabli : ") + QString::fromUtf8(error.what()));
+        }
+    }
+    CommitWithoutDiskWait(const CommitWithoutDiskWait&) = delete;
+    CommitWithoutDiskWait& operator=(const CommitWithoutDiskWait&) = delete;
+
+private:
+    SqliteDatabase& db_;
+    qint64 previous_;
+};
 
 } // namespace
 
@@ -139,8 +172,21 @@ std::vector<qint64> DBHelper::insertVenteWithItems(const SqlRow& vente, const Sq
 
 SqlRows DBHelper::getVenteItems(const QString& venteId, qint64 userId)
 {
-    return database().query(QStringLiteral("SELECT * FROM vente_items WHERE vente_id = ? AND user_id = ? ORDER BY id ASC"),
-                            {venteId, userId});
+    return database().query(kLinesOfSale, {venteId, userId});
+}
+
+std::vector<SqlRows> linesOfSales(SqliteDatabase& db, const std::vector<std::pair<QString, qint64>>& sales)
+{
+    std::vector<SqlRows> lines;
+    lines.reserve(sales.size());
+    if (sales.empty())
+        return lines;
+    const std::unique_ptr<SqliteStatement> linesOfSale = db.prepare(kLinesOfSale);
+    for (const auto& [venteId, userId] : sales) {
+        linesOfSale->bind({venteId, userId});
+        lines.push_back(linesOfSale->query());
+    }
+    return lines;
 }
 
 SqlRows DBHelper::getUnsyncedVentes()
@@ -156,6 +202,7 @@ void DBHelper::markVenteAsSynced(const QString& venteId)
 void DBHelper::markVentesAsSynced(const QStringList& venteIds)
 {
     SqliteDatabase& db = database();
+    const CommitWithoutDiskWait quickCommit(db);
     inTransaction(db, [&] {
         const std::unique_ptr<SqliteStatement> mark = db.prepare(QStringLiteral("UPDATE ventes SET synced = 1 WHERE id = ?"));
         for (const QString& id : venteIds) {

@@ -1,10 +1,12 @@
 #include "services/upload_service.h"
 
 #include "database/db_helper.h"
+#include "database/sale_lines.h"
 #include "platform/console.h"
 #include "platform/platform.h"
 #include "platform/server_json.h"
 #include "platform/session.h"
+#include "platform/sql_json.h"
 
 #include <QCoro/QCoroTimer>
 #include <QSet>
@@ -104,25 +106,56 @@ double storedTvaRate()
     return static_cast<double>(preferences.getInt(kTvaRateKey).value_or(0));
 }
 
-// --- Sales -----------------------------------------------------------------------------------------
+// --- Sales ---------------------------------------------------------------------------------------
 
-struct SalesBatch {
-    ordered_json entries = ordered_json::array();
-    QStringList saleIds;
+struct NumberedBatch {
+    int number = 0; // counted from 1 over the positions of the pending list, empty batches included
+    UploadService::SalesBatch batch;
 };
 
-SalesBatch salesBatch(const SqlRows& sales, size_t from)
+// The next batch with something to send, from position `from` on; moves `from` and `number` past it.
+std::optional<NumberedBatch> nextSalesBatch(const SqlRows& sales, size_t& from, int& number)
 {
-    SalesBatch batch;
-    const size_t end = std::min(sales.size(), from + UploadService::kSalesBatchSize);
-    for (size_t i = from; i < end; ++i) {
-        std::optional<ordered_json> entry = UploadService::saleEntry(sales[i]);
-        if (!entry)
-            continue; // a sale without lines stays pending
-        batch.saleIds.append(sales[i][QStringLiteral("id")].text().value_or(QString()));
-        batch.entries.push_back(std::move(*entry));
+    while (from < sales.size()) {
+        ++number;
+        UploadService::SalesBatch batch = UploadService::salesBatch(sales, from);
+        from += UploadService::kSalesBatchSize;
+        if (!batch.saleIds.isEmpty())
+            return NumberedBatch{number, std::move(batch)};
     }
-    return batch;
+    return std::nullopt;
+}
+
+// One attempt at a batch: the request is on its way when this returns, the caller awaits the answer.
+QCoro::Task<BackOfficeReply> sendSalesBatch(const UploadService::SalesBatch& batch, const std::optional<QString>& token)
+{
+    console::line(QStringLiteral("📤 SYNC ENVOI:"));
+    console::line(QString::fromUtf8(batch.body));
+    BackOfficeRequest request;
+    request.method = BackOfficeRequest::Method::Post;
+    request.path = endpoints::syncSales;
+    request.body = batch.body;
+    request.contentType = "application/json";
+    request.token = token;
+    return platform::backOffice().send(std::move(request));
+}
+
+// Awaits an attempt's answer and writes it to the console: nothing when the back office accepted the
+// batch, else why the attempt failed.
+QCoro::Task<std::optional<QString>> salesAnswerFailure(QCoro::Task<BackOfficeReply> request)
+{
+    try {
+        const BackOfficeReply reply = co_await std::move(request);
+        console::line(QStringLiteral("📥 RESPONSE:"));
+        console::line(bodyForConsole(reply));
+        if (reply.status != 200)
+            co_return QStringLiteral("Erreur serveur %1").arg(reply.status);
+        if (!saysSuccess(parsedAnswer(reply)))
+            co_return QStringLiteral("Réponse API invalide");
+        co_return std::nullopt;
+    } catch (const std::exception& error) {
+        co_return errorText(error);
+    }
 }
 
 // --- Activities ------------------------------------------------------------------------------------
@@ -160,19 +193,44 @@ QCoro::Task<void> UploadService::pauseFor(std::chrono::milliseconds duration)
     co_await timer;
 }
 
-std::optional<ordered_json> UploadService::saleEntry(const SqlRow& vente)
+UploadService::SalesBatch UploadService::salesBatch(const SqlRows& pendingSales, size_t from)
 {
-    const QString id = vente[QStringLiteral("id")].text().value_or(QString());
-    const std::optional<qint64> userId = vente[QStringLiteral("user_id")].integer();
-    if (id.isEmpty() || !userId)
-        return std::nullopt;
-    const SqlRows items = DBHelper::instance().getVenteItems(id, *userId);
-    if (items.empty())
-        return std::nullopt;
-    ordered_json lines = ordered_json::array();
-    for (const SqlRow& item : items)
-        lines.push_back(item.toJson());
-    return ordered_json{{"vente", vente.toJson()}, {"items", std::move(lines)}};
+    const size_t end = std::min(pendingSales.size(), from + kSalesBatchSize);
+    std::vector<size_t> positions;
+    std::vector<std::pair<QString, qint64>> keys;
+    for (size_t i = from; i < end; ++i) {
+        const QString id = pendingSales[i][QStringLiteral("id")].text().value_or(QString());
+        const std::optional<qint64> userId = pendingSales[i][QStringLiteral("user_id")].integer();
+        if (id.isEmpty() || !userId)
+            continue;
+        positions.push_back(i);
+        keys.emplace_back(id, *userId);
+    }
+    const std::vector<SqlRows> lines = linesOfSales(DBHelper::instance().database(), keys);
+
+    // Written straight as text: the same bytes as the JSON library's dump of the same rows.
+    SalesBatch batch;
+    QByteArray& body = batch.body;
+    body.reserve(static_cast<qsizetype>(keys.size()) * 2048 + 16); // a sale with a few lines, written once
+    body.append(R"({"data":[)");
+    for (size_t k = 0; k < keys.size(); ++k) {
+        if (lines[k].empty())
+            continue; // a sale without lines stays pending
+        if (!batch.saleIds.isEmpty())
+            body.append(',');
+        body.append(R"({"vente":)");
+        appendJson(body, pendingSales[positions[k]]);
+        body.append(R"(,"items":[)");
+        for (size_t l = 0; l < lines[k].size(); ++l) {
+            if (l > 0)
+                body.append(',');
+            appendJson(body, lines[k][l]);
+        }
+        body.append("]}");
+        batch.saleIds.append(keys[k].first);
+    }
+    body.append("]}");
+    return batch;
 }
 
 QCoro::Task<bool> UploadService::syncPendingSales(UploadHooks hooks)
@@ -188,53 +246,73 @@ QCoro::Task<bool> UploadService::syncPendingSales(UploadHooks hooks)
     if (sales.empty())
         co_return true;
 
-    int batchNumber = 0;
-    for (size_t from = 0; from < sales.size(); from += kSalesBatchSize) {
-        ++batchNumber;
-        if (!session.stillCurrent()) {
-            reportSessionChanged(QStringLiteral("Synchronisation des ventes"));
-            co_return false;
+    // Batches go strictly one after the other, each once the previous one was accepted. The thread's
+    // own work overlaps the request on its way: the next batch is read and written while one travels,
+    // and it leaves before the flags of the accepted one are written (a commit that waits for the
+    // disk). Only sales the back office accepted are flagged, and only in the session the upload
+    // started with; a sale accepted but not yet flagged when the till stops is sent again next time.
+    size_t from = 0;
+    int lastNumber = 0;
+    std::optional<NumberedBatch> current = nextSalesBatch(sales, from, lastNumber);
+    if (!current) {
+        notify(hooks.pendingChanged);
+        co_return true;
+    }
+    std::optional<QCoro::Task<BackOfficeReply>> request = sendSalesBatch(current->batch, token);
+    std::optional<NumberedBatch> upcoming;
+    bool upcomingRead = false;
+    int attempt = 1;
+    for (;;) {
+        if (!upcomingRead) {
+            upcoming = nextSalesBatch(sales, from, lastNumber);
+            upcomingRead = true;
         }
-        const SalesBatch batch = salesBatch(sales, from);
-        if (batch.saleIds.isEmpty())
-            continue;
-        const ordered_json body = {{"data", batch.entries}};
-
-        bool accepted = false;
-        for (int attempt = 1; attempt <= kAttempts && !accepted; ++attempt) {
-            QString failure;
+        std::optional<QString> failure = co_await salesAnswerFailure(std::move(*request));
+        request.reset();
+        if (!failure) {
+            if (!session.stillCurrent()) {
+                reportSessionChanged(QStringLiteral("Synchronisation des ventes"));
+                co_return false;
+            }
+            if (upcoming)
+                request = sendSalesBatch(upcoming->batch, token);
             try {
-                BackOfficeRequest request = jsonPost(endpoints::syncSales, body, token);
-                console::line(QStringLiteral("📤 SYNC ENVOI:"));
-                console::line(QString::fromUtf8(request.body));
-                const BackOfficeReply reply = co_await platform::backOffice().send(std::move(request));
-                console::line(QStringLiteral("📥 RESPONSE:"));
-                console::line(bodyForConsole(reply));
-                if (reply.status != 200)
-                    throw AppError(QStringLiteral("Erreur serveur %1").arg(reply.status));
-                if (!saysSuccess(parsedAnswer(reply)))
-                    throw AppError(QStringLiteral("Réponse API invalide"));
-                if (!session.stillCurrent()) {
-                    reportSessionChanged(QStringLiteral("Synchronisation des ventes"));
-                    co_return false;
-                }
-                DBHelper::instance().markVentesAsSynced(batch.saleIds);
-                console::line(QStringLiteral("✅ Batch %1 OK").arg(batchNumber));
-                accepted = true;
+                DBHelper::instance().markVentesAsSynced(current->batch.saleIds);
             } catch (const std::exception& error) {
                 failure = errorText(error);
             }
-            if (!accepted) {
-                console::line(QStringLiteral("❌ Erreur batch (tentative %1): %2").arg(attempt).arg(failure));
-                co_await pause(kPauseAfterFailure);
-            }
         }
-        if (!accepted) {
+        if (!failure) {
+            console::line(QStringLiteral("✅ Batch %1 OK").arg(current->number));
+            notify(hooks.batchAccepted);
+            if (!upcoming)
+                break;
+            current = std::move(upcoming);
+            upcoming.reset();
+            upcomingRead = false;
+            attempt = 1;
+            continue;
+        }
+        if (request) {
+            // The flags of the accepted batch could not be written, and the next batch is already on
+            // its way: its answer is awaited and not used (those sales are not flagged either and go
+            // again), then the accepted batch is sent again like any failed attempt.
+            co_await salesAnswerFailure(std::move(*request));
+            request.reset();
+        }
+        console::line(QStringLiteral("❌ Erreur batch (tentative %1): %2").arg(attempt).arg(*failure));
+        co_await pause(kPauseAfterFailure);
+        if (attempt == kAttempts) {
             console::line(QStringLiteral("🛑 Sync stoppée (batch échoué)"));
             notify(hooks.pendingChanged);
             co_return false;
         }
-        notify(hooks.batchAccepted);
+        if (!session.stillCurrent()) {
+            reportSessionChanged(QStringLiteral("Synchronisation des ventes"));
+            co_return false;
+        }
+        ++attempt;
+        request = sendSalesBatch(current->batch, token);
     }
     notify(hooks.pendingChanged);
     co_return true;

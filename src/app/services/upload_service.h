@@ -5,7 +5,9 @@
 //     ("/sync_activities.php");
 //   - the VAT settings saved while offline ("/update_settings.php").
 // A batch gets three attempts with a pause of 2 s after a failed one; after three failures the upload
-// stops and everything not accepted stays pending for the next run. Nothing is ever dropped.
+// stops and everything not accepted stays pending for the next run. Nothing is ever dropped. Sales
+// batches go one after the other, each once the previous one was accepted; the next one is read while
+// one travels and leaves before the accepted one's flags are written.
 //
 // The back office may receive a batch more than once (an attempt whose answer was lost, and Qt's own
 // resend of a POST whose connection closed without an answer); sale and activity ids make that
@@ -14,17 +16,17 @@
 //
 // Widget-free: the till's state runs them and passes hooks to redraw itself.
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <functional>
-#include <optional>
+#include <vector>
 
 class SqlRow;
+using SqlRows = std::vector<SqlRow>;
 
 struct UploadHooks {
     using Pause = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
@@ -61,9 +63,15 @@ public:
     // transport failures and unreadable answers.
     static QCoro::Task<bool> sendSettings(qint64 userId, bool tvaEnabled, double tvaRate);
 
-    // One entry of the sales upload: {"vente": the row as stored, "items": its lines in line order};
-    // nothing for a sale without lines.
-    static std::optional<nlohmann::ordered_json> saleEntry(const SqlRow& vente);
+    // One batch of the sales upload, ready to send: the request body {"data": [{"vente": the row as
+    // stored, "items": its lines in line order}, ...]} and the ids of the sales it carries, in order.
+    struct SalesBatch {
+        QByteArray body;
+        QStringList saleIds; // empty when every sale of the batch is without lines
+    };
+    // The batch of the pending sales at positions [from, from + kSalesBatchSize). Sales without lines are
+    // left out: they stay pending.
+    static SalesBatch salesBatch(const SqlRows& pendingSales, size_t from);
 
     // A real pause on a precise timer.
     static QCoro::Task<void> pauseFor(std::chrono::milliseconds duration);

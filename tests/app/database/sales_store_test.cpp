@@ -176,6 +176,26 @@ TEST_F(SalesStoreTest, PendingSalesAreReadCountedAndFlagged)
     EXPECT_EQ(store.getUnsyncedVentes()[0][QStringLiteral("id")], SqlValue("s2"));
 }
 
+// The flags of an upload batch commit without waiting for the disk; the sales recorded after them
+// must still wait for it, whether the flags were written or refused.
+TEST_F(SalesStoreTest, BatchFlagsGiveTheConnectionBackWaitingForTheDisk)
+{
+    store.insertVente(saleRow({.id = QStringLiteral("s1")}));
+    store.insertVente(saleRow({.id = QStringLiteral("s2")}));
+    const auto synchronous = [&] { return db().queryValue(QStringLiteral("PRAGMA synchronous")).integer(); };
+    ASSERT_EQ(synchronous(), 2) << "sales commit with synchronous FULL";
+
+    store.markVentesAsSynced({QStringLiteral("s1")});
+    EXPECT_EQ(store.getUnsyncedCount(), 1);
+    EXPECT_EQ(synchronous(), 2);
+
+    db().execute(QStringLiteral(
+        "CREATE TEMP TRIGGER refuse_flags BEFORE UPDATE OF synced ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END"));
+    EXPECT_THROW(store.markVentesAsSynced({QStringLiteral("s2")}), SqliteError);
+    EXPECT_EQ(store.getUnsyncedCount(), 1);
+    EXPECT_EQ(synchronous(), 2);
+}
+
 TEST_F(SalesStoreTest, LinesAreReadPerSaleAndMerchantInLineOrder)
 {
     store.insertVenteItem(lineRow(QStringLiteral("s1"), 3, 1, 10.0));

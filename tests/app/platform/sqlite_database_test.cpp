@@ -1,9 +1,12 @@
-// The SQLite wrapper: exact storage classes in rows, bound values, and transactions that roll back
-// when an exception leaves them.
+// The SQLite wrapper: exact storage classes in rows, bound values, transactions that roll back when an
+// exception leaves them, and rows written straight as JSON text.
 
+#include "platform/sql_json.h"
 #include "platform/sqlite_database.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include "support/qt_printers.h"
 
@@ -85,4 +88,34 @@ TEST_F(SqliteDatabaseTest, RowsHandedOneByOneComeInOrderAndAThrowingReaderLeaves
     }),
                  SqliteError);
     EXPECT_EQ(readAll(), (std::vector<qint64>{3, 2, 1}));
+}
+
+// The upload writes rows as text itself: the bytes must be those of the JSON library's dump, or the
+// back office would read other figures than the till stored.
+TEST(SqlJsonTest, RowsAreWrittenAsTheJsonLibraryDumpsThem)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    const std::vector<SqlValue> values = {
+        SqlValue(), qint64(0), qint64(-1), std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(),
+        5.0, -0.0, 0.1, 4500.5, 1e16, 1.5e-7, 123456789.123, 5e-324, 1.7976931348623157e308, 1e21, 1e-5,
+        std::numeric_limits<double>::quiet_NaN(), infinity, -infinity,
+        QString(), QStringLiteral("Primus 72cl n°1 é 中 😀"), QStringLiteral("a\"b\\c/d"),
+        QStringLiteral("\b\t\n\f\r\x01\x1f\x7f end"), QString(QChar(0x2028)), QString(QChar(0xD800)),
+        QByteArray("\x00\xff\x10" "blob", 7),
+    };
+    SqlRow row;
+    for (size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(i);
+        QByteArray written;
+        appendJson(written, values[i]);
+        EXPECT_EQ(written.toStdString(), values[i].toJson().dump());
+        row.append(QStringLiteral("c%1").arg(i), values[i]);
+    }
+    row.append(QStringLiteral("nom \"produit\""), QStringLiteral("x"));
+    QByteArray written;
+    appendJson(written, row);
+    EXPECT_EQ(written.toStdString(), row.toJson().dump());
+    QByteArray empty;
+    appendJson(empty, SqlRow());
+    EXPECT_EQ(empty, "{}");
 }

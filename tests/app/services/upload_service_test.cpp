@@ -58,11 +58,7 @@ struct Uploads {
         hooks.pause = [pauses = &pauses, clock = &platform.clock()](std::chrono::milliseconds duration) {
             return notePause(pauses, clock, duration);
         };
-        hooks.batchAccepted = [this] {
-            ++acceptedBatches;
-            if (afterFirstBatch && acceptedBatches == 1)
-                afterFirstBatch();
-        };
+        hooks.batchAccepted = [this] { ++acceptedBatches; };
         hooks.pendingChanged = [this] { ++pendingRefreshes; };
         return hooks;
     }
@@ -107,7 +103,6 @@ struct Uploads {
     std::vector<qint64> pauses;
     int acceptedBatches = 0;
     int pendingRefreshes = 0;
-    std::function<void()> afterFirstBatch;
     QString console;
 };
 
@@ -138,10 +133,11 @@ TEST(SalesUploadTest, TwentyFiveSalesGoAsTenTenFiveAndAFailedBatchStopsTheRun)
 {
     Uploads u;
     u.recordSales(1, 25);
-    // The second batch fails three times: the back office answers 500 from then on, three times.
-    u.afterFirstBatch = [&] {
-        u.server.addFault({{"kind", "status"}, {"endpoint", "sync_sales.php"}, {"count", 3}});
-    };
+    // The second batch fails three times: the first request gets the real answer (a rule that delays
+    // it by nothing), the next three a 500. Rules set before the run, as the second batch leaves
+    // before the first one's flags are written.
+    u.server.addFault({{"kind", "slow"}, {"seconds", 0.0}, {"endpoint", "sync_sales.php"}, {"count", 1}});
+    u.server.addFault({{"kind", "status"}, {"endpoint", "sync_sales.php"}, {"count", 3}});
     const QDateTime start = u.platform.clock().now();
 
     EXPECT_FALSE(u.capturingConsole([&] { return UploadService::syncPendingSales(u.hooks()); }));
@@ -158,7 +154,6 @@ TEST(SalesUploadTest, TwentyFiveSalesGoAsTenTenFiveAndAFailedBatchStopsTheRun)
     EXPECT_FALSE(u.console.contains("✅ Batch 2 OK"));
 
     // The next run sends what is left, batch by batch.
-    u.afterFirstBatch = nullptr;
     EXPECT_TRUE(u.capturingConsole([&] { return UploadService::syncPendingSales(u.hooks()); }));
     EXPECT_EQ(u.salesBatchSizes(), (std::vector<size_t>{10, 10, 10, 10, 10, 5}));
     EXPECT_TRUE(u.console.contains("✅ Batch 2 OK\n"));
@@ -271,7 +266,7 @@ TEST(SalesUploadTest, TokensDecideWhatIsSent)
 TEST(SalesUploadTest, NothingIsFlaggedOnceTheSessionChangedDuringTheRequest)
 {
     Uploads u;
-    u.recordSales(1, 2);
+    u.recordSales(1, 12);
     u.server.addFault({{"kind", "slow"}, {"seconds", 0.6}, {"endpoint", "sync_sales.php"}, {"count", 1}});
     // The merchant signs out while the batch is on its way (the database file stays open here, as a
     // sign-in of another merchant would leave one open).
@@ -279,9 +274,34 @@ TEST(SalesUploadTest, NothingIsFlaggedOnceTheSessionChangedDuringTheRequest)
 
     EXPECT_FALSE(u.capturingConsole([&] { return UploadService::syncPendingSales(u.hooks()); }));
 
-    EXPECT_EQ(u.pending(), 2) << "the back office has them, but they are not flagged in a session that is gone";
+    EXPECT_EQ(u.pending(), 12) << "the back office has the first batch, but it is not flagged in a session that is gone";
     EXPECT_TRUE(u.console.contains("🛑 Synchronisation des ventes interrompue : la session a changé pendant l'envoi.\n"));
     EXPECT_EQ(u.acceptedBatches, 0);
+    EXPECT_EQ(u.salesBatchSizes(), (std::vector<size_t>{10})) << "the second batch does not leave in a session that is gone";
+}
+
+TEST(SalesUploadTest, FlagsThatCannotBeWrittenSendTheBatchAgainAndOnlyAcceptedSalesAreFlagged)
+{
+    Uploads u;
+    u.recordSales(1, 15);
+    // The store refuses the flags until the pause after the failed attempt.
+    DBHelper::instance().database().execute(QStringLiteral(
+        "CREATE TEMP TRIGGER refuse_flags BEFORE UPDATE OF synced ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END"));
+    UploadHooks hooks = u.hooks();
+    hooks.pause = [notePause = hooks.pause](std::chrono::milliseconds duration) {
+        DBHelper::instance().database().execute(QStringLiteral("DROP TRIGGER temp.refuse_flags"));
+        return notePause(duration);
+    };
+
+    EXPECT_TRUE(u.capturingConsole([&] { return UploadService::syncPendingSales(hooks); }));
+
+    // The second batch was already on its way when the first one's flags failed: both went again.
+    EXPECT_EQ(u.salesBatchSizes(), (std::vector<size_t>{10, 5, 10, 5}));
+    EXPECT_TRUE(u.console.contains("❌ Erreur batch (tentative 1): SQLite step : disque plein")) << u.console.toStdString();
+    EXPECT_EQ(u.pauses, (std::vector<qint64>{2000}));
+    EXPECT_EQ(u.acceptedBatches, 2);
+    EXPECT_EQ(u.pending(), 0);
+    EXPECT_EQ(u.idsAtBackOffice().size(), 15u);
 }
 
 TEST(ActivityUploadTest, ConfirmedActivitiesAreFlaggedOthersStayPending)
