@@ -382,6 +382,7 @@ TEST(TilePicturesTest, PicturesAreDecodedAtTileSizeOffTheEventLoopAndFailuresAre
         const QSize area(160, 137);
         EXPECT_EQ(pictures.lookup(c.source, area, 1.5).state, TilePictures::State::Loading);
         EXPECT_EQ(pictures.lookup(c.source, area, 1.5).state, TilePictures::State::Loading);
+        EXPECT_TRUE(ready.isEmpty()) << "nothing arrives inside lookup(), which the grid calls while it paints";
         ASSERT_TRUE(QTest::qWaitFor([&] { return !ready.isEmpty(); }, 5000));
         EXPECT_EQ(ready.size(), 1) << "asked twice, loaded once";
         EXPECT_EQ(ready[0][0].toString(), TilePictures::keyOf(c.source, area, 1.5));

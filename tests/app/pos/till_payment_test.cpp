@@ -7,9 +7,12 @@
 #include "services/printer/ticket_builder.h"
 
 #include <QMutex>
+#include <QSemaphore>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -40,15 +43,20 @@ struct PayingTill : TillFixture {
     const SnackBarRequest& lastBar() { return ui.messages.shown.back(); }
 };
 
-// A printer that keeps every job it was handed, and fails the ones it is told to. Called on the till's
-// printer thread.
+// A printer that keeps every job it was handed, fails the ones it is told to, and can hold each job
+// until the test lets it go, like a slow printer. Called on the till's printer thread.
 class AttemptRecordingPrinter final : public RawPrinting {
 public:
     QStringList listPrinters() override { return {QStringLiteral("POS-58")}; }
     std::optional<QString> printRaw(const QString&, const QByteArray& bytes) override
     {
+        {
+            const QMutexLocker lock(&mutex_);
+            attempts_.push_back(bytes);
+        }
+        if (held_ && !gate_.tryAcquire(1, 60000))
+            return QStringLiteral("Held by the test and never released");
         const QMutexLocker lock(&mutex_);
-        attempts_.push_back(bytes);
         if (failuresLeft_ > 0) {
             --failuresLeft_;
             return QStringLiteral("Printer is offline");
@@ -65,9 +73,13 @@ public:
         const QMutexLocker lock(&mutex_);
         failuresLeft_ = count;
     }
+    void hold() { held_ = true; }
+    void release() { gate_.release(); }
 
 private:
     QMutex mutex_;
+    QSemaphore gate_;
+    std::atomic<bool> held_{false};
     std::vector<QByteArray> attempts_;
     int failuresLeft_ = 0;
 };
@@ -249,14 +261,27 @@ TEST(TillPaymentTest, ADoubleTapRecordsOneSale)
 {
     PayingTill till;
     till.setPrinter();
+    AttemptRecordingPrinter printer;
+    printer.hold(); // the first payment cannot end before the taps below
+    till.platform.modify([&](PlatformServices& services) { services.rawPrinting = &printer; });
     till.fill("5000");
     QCoro::Task<void> first = till.state->printSale();
-    QCoro::Task<void> second = till.state->printSale(); // while the first is printing
-    awaitTask(std::move(second));
+    // Taps again while the first payment makes its ticket, then while the printer holds it: each later
+    // tap ends at once, without a dialog.
+    QCoro::Task<void> whileMakingTheTicket = till.state->printSale();
+    EXPECT_TRUE(whileMakingTheTicket.isReady());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printer.attempts().size() == 1; }, 30000));
+    QCoro::Task<void> whilePrinting = till.state->printSale();
+    EXPECT_TRUE(whilePrinting.isReady());
+    EXPECT_TRUE(till.state->isProcessing());
+    printer.release();
     awaitTask(std::move(first));
-    EXPECT_TRUE(till.ui.dialogs.informations.empty()); // the second tap was ignored, not refused
+
+    EXPECT_TRUE(till.ui.dialogs.informations.empty()) << till.ui.dialogs.informations.front().toStdString();
     EXPECT_EQ(till.sales().size(), 1u);
-    EXPECT_EQ(till.platform.rawPrinting().jobs.size(), 1u);
+    EXPECT_EQ(printer.attempts().size(), 1u);
+    EXPECT_EQ(till.lastBar().text, "Paiement effectué ✔ ");
+    EXPECT_FALSE(till.state->isProcessing());
 }
 
 TEST(TillPaymentTest, ManualModeFilesEverySaleUnderAnOpenActivity)

@@ -3,6 +3,7 @@
 #include "platform/back_office_client.h"
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "ui/safe_slot.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroFuture>
@@ -45,9 +46,23 @@ TilePictures::Lookup TilePictures::lookup(const TilePictureSource& source, QSize
             pending_.remove(waiting_.back().key);
             waiting_.pop_back();
         }
-        startWaiting();
+        startLater();
     }
     return {State::Loading, {}};
+}
+
+void TilePictures::startLater()
+{
+    // Never inside lookup(): the grid looks up while it paints a tile, and a picture decoded before its
+    // load even waits would be stored and signalled in the middle of that paint, while the tile is drawn
+    // as still loading. Started from the event loop, every picture reaches the grid through pictureReady.
+    if (startQueued_)
+        return;
+    startQueued_ = true;
+    ui::callSafelyLater(this, QStringLiteral("Chargement des images produits"), [this] {
+        startQueued_ = false;
+        startWaiting();
+    });
 }
 
 void TilePictures::startWaiting()

@@ -4,6 +4,7 @@
 // scaled size, so a 3000-pixel photo never becomes a full-size image); network pictures are fetched
 // under the site root first. A tile asks with lookup(): it gets the picture when it is ready, and
 // pictureReady() tells the grid when a missing one arrives, so that only the tiles showing it redraw.
+// lookup() itself never loads, stores or signals: loads start on the next turn of the event loop.
 //
 // Requests are served newest first and only the most recent few are kept waiting: a fast scroll
 // through 100,000 products does not queue a decode for every tile it passed.
@@ -64,6 +65,7 @@ private:
         QImage image;
     };
 
+    void startLater();
     void startWaiting();
     QCoro::Task<void> load(Request request);
     void store(const QString& key, Entry entry);
@@ -72,5 +74,6 @@ private:
     std::deque<Request> waiting_;
     QSet<QString> pending_; // waiting or running
     int running_ = 0;
+    bool startQueued_ = false;
     std::chrono::milliseconds fetchLimit_ = kDefaultFetchLimit;
 };
