@@ -234,8 +234,9 @@ TEST(HostileBackOfficeTest, NoBadAnswerCrashesTheTillOrLeavesAnythingBehind)
         // An oversized answer is given up while it arrives: the server could send only a little more
         // than the largest answer the till accepts, never the whole of it.
         EXPECT_LT(till.server.bodyBytesSent, 64LL << 20);
-        if (redirect)
+        if (redirect) {
             EXPECT_TRUE(till.elsewhere.receivedPaths.isEmpty() || c.road == Road::Picture)
                 << "the token and the password never leave for another server";
+        }
     }
 }
