@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kCacheKilobytes = 96 * 1024;
+constexpr int kCacheKilobytes = 48 * 1024;
 
 QSize coverSize(QSize source, QSize target)
 {
