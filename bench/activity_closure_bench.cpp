@@ -3,7 +3,9 @@
 //
 // - Opening the closure screen: from its construction to its first frame drawn with the figures, once
 //   the layouts they asked for have run (the window at 1280 × 720, the till's fonts, the offscreen
-//   platform).
+//   platform). Once again and again on the same store connection, and once per fresh connection, as
+//   a till that has been selling for hours opens it for the first time: SQLite's cache then holds none
+//   of the activity's pages (the system's file cache still does).
 // - The activity report: reading the product quantities, composing the text and styling it into
 //   ESC/POS bytes; and the same through the screen's own print call, up to the printer plug-in.
 // - Opening the history: every closed activity with its turnover and count records.
@@ -122,6 +124,34 @@ void BM_OpenClosureScreenToFirstFrame(benchmark::State& state)
     state.counters["first_cpu_ms"] = samples.firstCpuMs();
 }
 
+void BM_OpenClosureScreenOnAFreshStoreConnection(benchmark::State& state)
+{
+    DBHelper& helper = prepared();
+    Samples samples;
+    for (auto _ : state) {
+        helper.closeDB();
+        helper.initForUser(kUser);
+        std::unique_ptr<ActivityClosurePage> page;
+        state.SetIterationTime(samples.time([&] {
+            page = std::make_unique<ActivityClosurePage>(kUser, kOpenActivity, QStringLiteral("CDF"));
+            page->resize(1280, 720);
+            page->show();
+            while (page->state().isLoading())
+                QCoreApplication::processEvents();
+            for (int round = 0; round < kLayoutRounds; ++round)
+                QCoreApplication::processEvents();
+            benchmark::DoNotOptimize(page->grab());
+        }));
+        if (page->state().loadError() || page->state().summaries().size() != kCashiers)
+            state.SkipWithError("the closure screen did not load the activity");
+        page.reset();
+        QCoreApplication::processEvents();
+    }
+    state.counters["median_ms"] = samples.medianMs();
+    state.counters["cpu_median_ms"] = samples.cpuMedianMs();
+    state.counters["max_ms"] = samples.maxMs();
+}
+
 void BM_ReportToBytes(benchmark::State& state)
 {
     DBHelper& helper = prepared();
@@ -184,6 +214,10 @@ void BM_LoadHistory(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_OpenClosureScreenToFirstFrame)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenClosureScreenOnAFreshStoreConnection)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportToBytes)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintActivityReportFromTheScreen)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadHistory)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);

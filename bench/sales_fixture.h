@@ -53,6 +53,7 @@ public:
     // The first call, before SQLite's cache holds what the call reads.
     double firstMs() const { return firstSeconds_ * 1000; }
     double firstCpuMs() const { return firstCpuSeconds_ * 1000; }
+    double maxMs() const { return seconds_.empty() ? 0 : *std::max_element(seconds_.begin(), seconds_.end()) * 1000; }
 
 private:
     static double threadCpuSeconds()
