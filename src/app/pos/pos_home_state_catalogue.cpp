@@ -9,6 +9,7 @@
 #include "platform/console.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -87,6 +88,11 @@ QCoro::Task<void> POSHomePageState::receiveWholeCatalogue(QFuture<WholeCatalogue
     // Started by the start-up, nobody awaits it: whatever goes wrong ends here.
     try {
         const SessionStamp started = SessionStamp::current();
+        // Never swapped in during the start-up itself, however quick the read: it arrives from the
+        // event loop, after the start has shown the first rows.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self)
+            co_return;
         const WholeCatalogueRead result = co_await read;
         if (!self)
             co_return;
