@@ -264,7 +264,8 @@ void BM_MemoryAfterScrollingTheGrid(benchmark::State& bench)
     const int products = static_cast<int>(bench.range(0));
     const QString home = preparedFixture(products);
     for (auto _ : bench) {
-        const ChildRun run = runChild(childPath(), {QStringLiteral("till"), QStringLiteral("--scroll")}, home);
+        const ChildRun run =
+            runChild(childPath(), {QStringLiteral("till"), QStringLiteral("--scroll=%1").arg(products)}, home);
         if (!run.ok || run.rssKb <= 0) {
             bench.SkipWithError(run.ok ? "no memory figure" : run.error.toUtf8().constData());
             return;

@@ -7,8 +7,11 @@
 //
 //   till_startup_child till              the till (BRINDOVEL_HOME names the signed-in merchant's
 //                                        folder), first frame drawn with the grid's tiles in it
-//   till_startup_child till --scroll     then scrolls the whole grid once, top to bottom, a page per
-//                                        frame, lets the pictures settle and reports the memory
+//   till_startup_child till --scroll=N   then waits until the grid holds the merchant's N products
+//                                        (the first frame may show only the first rows of a large
+//                                        catalogue, the rest being read meanwhile), scrolls the whole
+//                                        grid once, top to bottom, a page per frame, lets the pictures
+//                                        settle and reports the memory
 //
 // At the first frame it writes "till-startup-frame cpu_ms=<user + system time of the process>
 // rss_kb=<resident memory>" on standard output; after the scroll, "till-startup-memory rss_kb=…
@@ -92,10 +95,12 @@ int main(int argc, char* argv[])
     WatchingApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
     const QString mode = arguments.value(1);
-    const bool scroll = arguments.contains(QStringLiteral("--scroll"));
+    const QString scrollArgument = arguments.value(2);
+    const bool scroll = scrollArgument.startsWith(QLatin1String("--scroll="));
+    const int wholeRows = scroll ? scrollArgument.mid(9).toInt() : 0;
 
-    if (mode != QLatin1String("till"))
-        return fail(QStringLiteral("usage: till_startup_child till [--scroll]"));
+    if (mode != QLatin1String("till") || (scroll && wholeRows <= 0) || (!scroll && arguments.size() > 2))
+        return fail(QStringLiteral("usage: till_startup_child till [--scroll=PRODUCTS]"));
 
     // The host's own steps, in its order.
     QApplication::setApplicationName(QStringLiteral("brindovel"));
@@ -132,6 +137,9 @@ int main(int argc, char* argv[])
     if (!scroll)
         return 0;
 
+    QAbstractItemView* grid = findGrid();
+    if (!grid || !runUntil([&] { return grid->model()->rowCount() >= wholeRows; }, 120000))
+        return fail(QStringLiteral("the grid never held the %1 products").arg(wholeRows));
     const int pages = scrollWholeGrid(application);
     if (pages < 0)
         return fail(QStringLiteral("the grid could not be scrolled"));

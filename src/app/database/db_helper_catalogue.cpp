@@ -1,5 +1,7 @@
 #include "database/db_helper.h"
 
+#include "database/catalogue_reads.h"
+
 #include "platform/clock.h"
 #include "platform/picture_folder.h"
 #include "platform/platform.h"
@@ -7,6 +9,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -105,25 +108,37 @@ ProductModel productOf(const SqlRow& row)
 }
 
 // The merchant's products, newest first, with the listed columns (fixed by the callers); the others
-// read as missing.
-std::vector<ProductModel> readProducts(SqliteDatabase& db, const QString& columns, qint64 userId)
+// read as missing. Products added at the same moment come in id order (the order a full scan gives
+// them), so that the first rows of a limited read are exactly the start of the whole read.
+std::vector<ProductModel> readProducts(SqliteDatabase& db, const QString& columns, qint64 userId,
+                                       std::optional<int> limit = std::nullopt)
 {
     // Each row becomes a product as it is read: the whole result is never held a second time as rows.
     std::vector<ProductModel> products;
-    products.reserve(static_cast<size_t>(
-        db.queryValue(QStringLiteral("SELECT COUNT(*) FROM produits WHERE user_id = ?"), {userId}).integer().value_or(0)));
+    if (limit)
+        products.reserve(static_cast<size_t>(std::max(*limit, 0)));
+    else
+        products.reserve(static_cast<size_t>(
+            db.queryValue(QStringLiteral("SELECT COUNT(*) FROM produits WHERE user_id = ?"), {userId}).integer().value_or(0)));
+    QString sql = QStringLiteral("SELECT %1 FROM produits WHERE user_id = ? ORDER BY date_ajout DESC, id").arg(columns);
+    SqlParams params{userId};
+    if (limit) {
+        sql += QStringLiteral(" LIMIT ?");
+        params.emplace_back(static_cast<qint64>(*limit));
+    }
     // A catalogue has a few categories shared by thousands of products: they share one copy of each
     // name (QString's implicit sharing) rather than each keeping its own.
     QSet<QString> categories;
-    db.forEachRow(QStringLiteral("SELECT %1 FROM produits WHERE user_id = ? ORDER BY date_ajout DESC").arg(columns),
-                  {userId}, [&](SqlRow&& row) {
-                      ProductModel product = productOf(row);
-                      if (product.categorie)
-                          product.categorie = *categories.insert(*product.categorie);
-                      products.push_back(std::move(product));
-                  });
+    db.forEachRow(sql, params, [&](SqlRow&& row) {
+        ProductModel product = productOf(row);
+        if (product.categorie)
+            product.categorie = *categories.insert(*product.categorie);
+        products.push_back(std::move(product));
+    });
     return products;
 }
+
+const QString kColumnsForSale = QStringLiteral("id, nom, categorie, prix_vente, stock_initial, image, local_image, user_id");
 
 QString updateTimeOr(const std::optional<QString>& updatedAt)
 {
@@ -139,9 +154,17 @@ std::vector<ProductModel> DBHelper::getProducts(qint64 userId)
 
 std::vector<ProductModel> DBHelper::getProductsForSale(qint64 userId)
 {
-    return readProducts(database(),
-                        QStringLiteral("id, nom, categorie, prix_vente, stock_initial, image, local_image, user_id"),
-                        userId);
+    return catalogue_reads::wholeForSale(database(), userId);
+}
+
+std::vector<ProductModel> catalogue_reads::firstForSale(SqliteDatabase& db, qint64 userId, int count)
+{
+    return readProducts(db, kColumnsForSale, userId, count);
+}
+
+std::vector<ProductModel> catalogue_reads::wholeForSale(SqliteDatabase& db, qint64 userId)
+{
+    return readProducts(db, kColumnsForSale, userId);
 }
 
 void DBHelper::insertProducts(const std::vector<ProductModel>& products)

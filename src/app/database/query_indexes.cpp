@@ -18,6 +18,11 @@ struct QueryIndex {
 const std::vector<QueryIndex>& queryIndexes()
 {
     static const std::vector<QueryIndex> indexes = {
+        // The till's catalogue, newest first and the same date in id order (an index entry ends with the
+        // row id): its first screen of tiles is read without going through every product, and the
+        // whole read needs no sort.
+        {QStringLiteral("produits"), {QStringLiteral("user_id"), QStringLiteral("date_ajout")},
+         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_produits_newest ON produits(user_id, date_ajout DESC)")},
         // An activity's sales: the first-sale check of every recording, the counts, summaries and closure.
         {QStringLiteral("ventes"), {QStringLiteral("activity_id"), QStringLiteral("user_id")},
          QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ventes_activity ON ventes(activity_id, user_id)")},

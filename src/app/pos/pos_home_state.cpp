@@ -161,16 +161,8 @@ QCoro::Task<void> POSHomePageState::startUp()
 
     readSettings();
     reloadCurrencySettings();
-    std::vector<ProductModel> products;
-    try {
-        products = DBHelper::instance().getProductsForSale(*userId_);
-        console::line(QStringLiteral("LOCAL PRODUCTS COUNT: %1").arg(products.size()));
-    } catch (const std::exception& error) {
-        console::line(QStringLiteral("❌ Catalogue local illisible : ") + errorText(error));
-        showBar(QStringLiteral("Catalogue local illisible : les produits ne peuvent pas être affichés."),
-                SnackBarRequest().background);
-    }
-    replaceProducts(std::move(products));
+    // A large catalogue shows its first screen of tiles now; the rest follows from a worker.
+    loadCatalogue(*userId_);
     isLoading_ = false;
     emit loadingChanged();
 

@@ -6,7 +6,7 @@
 // the currency and VAT settings and the connectivity and upload indicators, for the life of the till
 // screen. The operations are split by concern:
 //   pos_home_state.cpp            start-up, settings, the cashier prompt and the lock, sign-out clearing
-//   pos_home_state_catalogue.cpp  products, categories, search and the two memos
+//   pos_home_state_catalogue.cpp  products and their reading at the start, categories, search, memos
 //   pos_home_state_cart.cpp       the cart, the money figures and the payment inputs
 //   pos_home_state_payment.cpp    pay: checks, recording the sale, the receipt and its retry
 //   pos_home_state_sync.cpp       connectivity, the uploads and the three synchronisation runs
@@ -21,6 +21,7 @@
 #include "pos/product_catalogue.h"
 #include "pos/till_cart.h"
 #include "pos/till_money.h"
+#include "pos/whole_catalogue_read.h"
 #include "services/upload_service.h"
 #include "ui/message_host.h"
 
@@ -49,6 +50,9 @@ public:
     static inline const QString kCash = QStringLiteral("cash");
     static inline const QString kElectronic = QStringLiteral("electronique");
     static constexpr int kSearchDebounceMs = 250;
+    // The products a start shows before the rest of a larger catalogue is read: more tiles than any
+    // screen holds at once.
+    static constexpr int kFirstCatalogueRows = 400;
 
     explicit POSHomePageState(TillScreens& screens, QObject* parent = nullptr);
     ~POSHomePageState() override;
@@ -86,8 +90,16 @@ public:
     const QString& searchQuery() const { return searchQuery_; }
     // The category chips, memoised until the product list is replaced.
     const QStringList& availableCategories();
-    // A fresh product list from the store: both memos are dropped, the filters applied again.
+    // A fresh product list from the store: both memos are dropped, the filters applied again. It is
+    // the whole catalogue: a read of the whole still on its way is dropped when it arrives.
     void replaceProducts(std::vector<ProductModel> products);
+    // Whether allProducts is the whole catalogue. A start on a catalogue larger than its first rows
+    // shows those at once and reads the whole on a worker thread; until that arrives, this is false.
+    bool isCatalogueWhole() const { return catalogueWhole_; }
+    // Whether that read of the whole catalogue is on its way.
+    bool isReadingCatalogue() const { return catalogueReading_; }
+    // How many products the start reads before the rest; tests make it small.
+    void setFirstCatalogueRows(int rows) { firstCatalogueRows_ = rows; }
     void invalidateProductCaches();
     void applyFilters();
     void selectCategory(const std::optional<QString>& category);
@@ -212,6 +224,14 @@ signals:
 
 private:
     QCoro::Task<void> startUp();
+    // The merchant's catalogue from the store: its first rows now, and, when there may be more, the
+    // whole catalogue read on a worker and swapped in when it arrives.
+    void loadCatalogue(qint64 userId);
+    QCoro::Task<void> receiveWholeCatalogue(QFuture<WholeCatalogueRead> read, qint64 userId, int generation);
+    void showCatalogue(std::shared_ptr<const ProductCatalogue> catalogue, bool whole);
+    // For what must see every product (a table order's lines): the whole catalogue, read here and now
+    // when the worker's read has not arrived yet.
+    void ensureWholeCatalogue();
     QCoro::Task<void> paySequence();
     void listenConnectivity();
     // A message bar of the till: dropped once the till screen is gone.
@@ -237,6 +257,10 @@ private:
     TillScreens& screens_;
 
     std::shared_ptr<const ProductCatalogue> catalogue_;
+    bool catalogueWhole_ = true;
+    bool catalogueReading_ = false;
+    int catalogueGeneration_ = 0; // a read of the whole that finds it changed was overtaken
+    int firstCatalogueRows_ = kFirstCatalogueRows;
     VisibleProducts visibleProducts_;
     TillCart cart_;
     std::optional<QString> selectedCategory_;

@@ -1,14 +1,38 @@
-// The catalogue side of the till: the product list, the category chips, the search and the memos.
+// The catalogue side of the till: the product list and how it is read at the start, the category
+// chips, the search and the memos.
 
 #include "pos/pos_home_state.h"
 
+#include "database/catalogue_reads.h"
+#include "database/db_helper.h"
+#include "pages/caissiers/session_stamp.h"
+#include "platform/console.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
 #include <QFileInfo>
 #include <QTimer>
+
+namespace {
+
+QString errorText(const std::exception& error)
+{
+    if (const auto* appError = dynamic_cast<const AppError*>(&error))
+        return appError->message();
+    return QString::fromUtf8(error.what());
+}
+
+void logCount(size_t count)
+{
+    console::line(QStringLiteral("LOCAL PRODUCTS COUNT: %1").arg(count));
+}
+
+} // namespace
 
 const QStringList& POSHomePageState::availableCategories()
 {
     if (!categoriesCache_)
-        categoriesCache_ = catalogue_->computeCategories();
+        categoriesCache_ = catalogue_->categories();
     return *categoriesCache_;
 }
 
@@ -20,9 +44,90 @@ void POSHomePageState::invalidateProductCaches()
 
 void POSHomePageState::replaceProducts(std::vector<ProductModel> products)
 {
+    showCatalogue(std::make_shared<const ProductCatalogue>(std::move(products)), true);
+}
+
+void POSHomePageState::showCatalogue(std::shared_ptr<const ProductCatalogue> catalogue, bool whole)
+{
+    ++catalogueGeneration_;
+    catalogueWhole_ = whole;
     invalidateProductCaches();
-    catalogue_ = std::make_shared<const ProductCatalogue>(std::move(products));
-    applyFilters();
+    catalogue_ = std::move(catalogue);
+    applyFilters(); // the search and the category chosen meanwhile apply to the new list
+}
+
+void POSHomePageState::loadCatalogue(qint64 userId)
+{
+    std::vector<ProductModel> first;
+    QString databasePath;
+    try {
+        SqliteDatabase& store = DBHelper::instance().database();
+        first = catalogue_reads::firstForSale(store, userId, firstCatalogueRows_);
+        databasePath = store.path();
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Catalogue local illisible : ") + errorText(error));
+        showBar(QStringLiteral("Catalogue local illisible : les produits ne peuvent pas être affichés."),
+                SnackBarRequest().background);
+        showCatalogue(std::make_shared<const ProductCatalogue>(), true);
+        return;
+    }
+    const bool whole = static_cast<int>(first.size()) < firstCatalogueRows_;
+    if (whole)
+        logCount(first.size());
+    showCatalogue(std::make_shared<const ProductCatalogue>(std::move(first)), whole);
+    if (whole)
+        return;
+    catalogueReading_ = true;
+    receiveWholeCatalogue(whole_catalogue::read(databasePath, userId), userId, catalogueGeneration_);
+}
+
+QCoro::Task<void> POSHomePageState::receiveWholeCatalogue(QFuture<WholeCatalogueRead> read, qint64 userId,
+                                                          int generation)
+{
+    QPointer<POSHomePageState> self(this);
+    // Started by the start-up, nobody awaits it: whatever goes wrong ends here.
+    try {
+        const SessionStamp started = SessionStamp::current();
+        // Never swapped in during the start-up itself, however quick the read: it arrives from the
+        // event loop, after the start has shown the first rows.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self)
+            co_return;
+        const WholeCatalogueRead result = co_await read;
+        if (!self)
+            co_return;
+        catalogueReading_ = false;
+        if (!started.isStillCurrent() || !stillSignedIn() || userId_ != userId) {
+            console::line(QStringLiteral("Caisse : la session a changé pendant la lecture du catalogue, lecture ignorée."));
+            co_return;
+        }
+        if (generation != catalogueGeneration_)
+            co_return; // a fresher list (a synchronisation's) is already shown
+        if (!result.catalogue) {
+            console::line(QStringLiteral("❌ Catalogue local illisible : ") + result.error);
+            showBar(QStringLiteral("Catalogue local incomplet : tous les produits ne peuvent pas être affichés."),
+                    SnackBarRequest().background);
+            catalogueWhole_ = true; // nothing more will come: the till goes on with what it has
+            co_return;
+        }
+        logCount(result.catalogue->products().size());
+        showCatalogue(result.catalogue, true);
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Lecture du catalogue : ") + errorText(error));
+        if (self)
+            catalogueReading_ = false;
+    }
+}
+
+void POSHomePageState::ensureWholeCatalogue()
+{
+    if (catalogueWhole_ || !userId_)
+        return;
+    try {
+        replaceProducts(DBHelper::instance().getProductsForSale(*userId_));
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Catalogue local illisible : ") + errorText(error));
+    }
 }
 
 void POSHomePageState::applyFilters()

@@ -203,6 +203,7 @@ QCoro::Task<void> POSHomePageState::loadDraftIntoCart(TableDraft draft, bool mer
 {
     std::vector<CartItem> lines;
     QStringList missing;
+    ensureWholeCatalogue(); // a product beyond the first rows read at the start is no missing product
     const std::vector<ProductModel>& products = allProducts();
     for (const DraftLine& line : draft.lines) {
         const auto product = std::find_if(products.begin(), products.end(),

@@ -37,6 +37,13 @@ QStringList ProductCatalogue::computeCategories() const
     return categories;
 }
 
+const QStringList& ProductCatalogue::categories() const
+{
+    if (!categories_)
+        categories_ = computeCategories();
+    return *categories_;
+}
+
 const ProductCatalogue::SearchIndex& ProductCatalogue::searchIndex() const
 {
     if (!index_) {

@@ -28,6 +28,9 @@ public:
     // The distinct non-blank categories in code-unit order, then "Autres" once when some product has
     // none (a product filed under "Autres" by name shares that last chip).
     QStringList computeCategories() const;
+    // computeCategories, made once: a catalogue read on a worker thread makes them there, before it is
+    // handed to the screen.
+    const QStringList& categories() const;
 
     // Positions of the products whose lower-cased name contains the lower-cased query and whose
     // effective category is `category` (any category when none), in catalogue order. Nothing when the
@@ -47,6 +50,7 @@ private:
 
     std::vector<ProductModel> products_;
     mutable std::unique_ptr<SearchIndex> index_;
+    mutable std::optional<QStringList> categories_;
 };
 
 // What the grid shows: the catalogue, or the positions of it a filter kept.

@@ -173,14 +173,14 @@ TEST(CatalogueStoreTest, DeletingProductsDeletesTheirCachedImagesOnceCommitted)
     DBHelper::instance().deleteProductsLocal({1, 3, 42}); // 42 is unknown: nothing happens
     EXPECT_FALSE(QFile::exists(gone));
     EXPECT_TRUE(QFile::exists(shared)) << "product 4 still shows it";
-    EXPECT_EQ(store.db().queryValue("SELECT group_concat(id) FROM produits").text(), "2,4");
+    EXPECT_EQ(store.db().queryValue("SELECT group_concat(id) FROM (SELECT id FROM produits ORDER BY id)").text(), "2,4");
 
     // A deletion that fails half-way keeps every row and every file.
     store.db().execute("CREATE TRIGGER keep_2 BEFORE DELETE ON produits WHEN OLD.id = 2 "
                        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     EXPECT_THROW(DBHelper::instance().deleteProductsLocal({4, 2}), SqliteError);
     EXPECT_TRUE(QFile::exists(shared));
-    EXPECT_EQ(store.db().queryValue("SELECT group_concat(id) FROM produits").text(), "2,4");
+    EXPECT_EQ(store.db().queryValue("SELECT group_concat(id) FROM (SELECT id FROM produits ORDER BY id)").text(), "2,4");
 }
 
 // Rows may name files the till does not own: a path recorded by an earlier installation, which cached

@@ -303,8 +303,8 @@ TEST(SalesStoreIndexesTest, FileFromAnEarlierInstallationGainsTheIndexesWhenOpen
     for (const SqlRow& row : db.query(QStringLiteral(
              "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%' ORDER BY name")))
         indexes << *row[QStringLiteral("name")].text();
-    EXPECT_EQ(indexes, QStringList({QStringLiteral("idx_vente_items_vente"), QStringLiteral("idx_ventes_activity"),
-                                    QStringLiteral("idx_ventes_pending")}));
+    EXPECT_EQ(indexes, QStringList({QStringLiteral("idx_produits_newest"), QStringLiteral("idx_vente_items_vente"),
+                                    QStringLiteral("idx_ventes_activity"), QStringLiteral("idx_ventes_pending")}));
     EXPECT_EQ(db.userVersion(), DBHelper::kSchemaVersion);
     EXPECT_EQ(DBHelper::instance().getUnsyncedCount(), 1);
 }
