@@ -182,6 +182,7 @@ QWidget* POSHomePage::buildCatalogueColumn()
 void POSHomePage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    sized_ = true;
     applyLayout();
 }
 
@@ -196,13 +197,20 @@ void POSHomePage::applyLayout()
         return;
     }
     cartPanel_->setVisible(wide_);
-    bottomBar_->setVisible(!wide_ && !state_->isLoading());
+    updateBottomBar();
+}
+
+void POSHomePage::updateBottomBar()
+{
+    // Not before the page has its real size: decided on the size of a page not yet placed, a wide
+    // till drew its first frame with the narrow layout's bar under the grid, then moved everything.
+    bottomBar_->setVisible(sized_ && !wide_ && !state_->isLoading());
 }
 
 void POSHomePage::renderLoading()
 {
     body_->setCurrentIndex(state_->isLoading() ? 0 : 1);
-    bottomBar_->setVisible(!wide_ && !state_->isLoading());
+    updateBottomBar();
 }
 
 void POSHomePage::renderProducts()

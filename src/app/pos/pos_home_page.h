@@ -52,6 +52,7 @@ private:
     QWidget* buildCatalogueColumn();
     void applyLayout();
     void renderLoading();
+    void updateBottomBar();
     void renderProducts();
     void renderBadges();
     QCoro::Task<void> openCartSheet();
@@ -77,4 +78,5 @@ private:
     PullToRefresh* pull_ = nullptr;
     bool cartSheetOpen_ = false;
     bool wide_ = true;
+    bool sized_ = false; // the first resize has given the page its real width
 };

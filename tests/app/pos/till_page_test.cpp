@@ -4,6 +4,7 @@
 #include "database/db_helper.h"
 #include "main.h"
 #include "pages/caissiers/cashier_lock_page.h"
+#include "pos/bottom_cart_bar.h"
 #include "pos/pos_home_page.h"
 #include "pos/pos_home_state.h"
 #include "services/caissier_service.h"
@@ -458,4 +459,43 @@ TEST(TillPageTest, PullingTheNarrowGridDownPastTheThresholdAsksForASynchronisati
     QApplication::processEvents();
     drag(PullToRefresh::kThreshold + 20);
     EXPECT_EQ(asked.count(), 1);
+}
+
+namespace {
+
+// What the till's screen looked like when it was first painted: whether the narrow layout's bottom
+// bar was up, and how far down the grid reached.
+class FirstPaintRecorder : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* page = qobject_cast<POSHomePage*>(watched);
+        if (page && event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            bottomBarShown = page->findChild<BottomCartBar*>()->isVisible();
+            const QWidget* grid = page->findChild<ProductGridView*>(QStringLiteral("productGrid"));
+            gridBottom = grid->mapTo(page, QPoint(0, grid->height())).y();
+            pageHeight = page->height();
+        }
+        return false;
+    }
+    bool painted = false;
+    bool bottomBarShown = false;
+    int gridBottom = 0;
+    int pageHeight = 0;
+};
+
+} // namespace
+
+TEST(TillPageTest, TheFirstFrameOfAWideTillAlreadyHasItsFinalLayout)
+{
+    // Decided on the size of a page not yet placed, a wide till drew its first frame with the narrow
+    // layout's bottom bar taking room under the grid, then moved everything.
+    FirstPaintRecorder recorder;
+    QCoreApplication::instance()->installEventFilter(&recorder);
+    TillWindow till(QSize(1280, 720));
+    QCoreApplication::instance()->removeEventFilter(&recorder);
+    ASSERT_TRUE(recorder.painted);
+    EXPECT_FALSE(recorder.bottomBarShown);
+    EXPECT_EQ(recorder.gridBottom, recorder.pageHeight);
 }
