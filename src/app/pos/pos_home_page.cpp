@@ -36,6 +36,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <numeric>
+
 POSHomePage::POSHomePage(QWidget* parent)
     : QWidget(parent), state_(new POSHomePageState(*this, this)), titleBar_(new TillTitleBar(*state_)),
       body_(new QStackedLayout), content_(new QWidget), search_(nullptr), categories_(new CategoryStrip),
@@ -220,10 +222,18 @@ void POSHomePage::renderProducts()
     const VisibleProducts& visible = state_->visibleProducts();
     const std::shared_ptr<const ProductCatalogue>& catalogue = visible.catalogue();
     ProductGridModel::Catalogue products(catalogue, catalogue ? &catalogue->products() : nullptr);
-    if (const std::shared_ptr<const std::vector<int>>& rows = visible.rows())
-        grid_->model()->setCatalogue(std::move(products), *rows);
+    std::vector<int> rows;
+    if (visible.rows()) {
+        rows = *visible.rows();
+    } else {
+        rows.resize(static_cast<size_t>(visible.size()));
+        std::iota(rows.begin(), rows.end(), 0);
+    }
+    // The whole catalogue arriving under the first rows: the cashier may already be scrolling them.
+    if (state_->shownListGrew())
+        grid_->model()->extendCatalogue(std::move(products), std::move(rows));
     else
-        grid_->model()->setCatalogue(std::move(products));
+        grid_->model()->setCatalogue(std::move(products), std::move(rows));
     badgedProducts_ = state_->cart().productIds();
 }
 

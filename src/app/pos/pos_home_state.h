@@ -98,6 +98,9 @@ public:
     bool isCatalogueWhole() const { return catalogueWhole_; }
     // Whether that read of the whole catalogue is on its way.
     bool isReadingCatalogue() const { return catalogueReading_; }
+    // While productsChanged is emitted: whether the list shown begins with the one shown before (the
+    // whole catalogue arriving after its first rows), so the grid keeps what the cashier sees.
+    bool shownListGrew() const { return shownListGrew_; }
     // How many products the start reads before the rest; tests make it small.
     void setFirstCatalogueRows(int rows) { firstCatalogueRows_ = rows; }
     void invalidateProductCaches();
@@ -228,7 +231,8 @@ private:
     // whole catalogue read on a worker and swapped in when it arrives.
     void loadCatalogue(qint64 userId);
     QCoro::Task<void> receiveWholeCatalogue(QFuture<WholeCatalogueRead> read, qint64 userId, int generation);
-    void showCatalogue(std::shared_ptr<const ProductCatalogue> catalogue, bool whole);
+    // `grows`: the new list begins with the products of the one shown now, in the same order.
+    void showCatalogue(std::shared_ptr<const ProductCatalogue> catalogue, bool whole, bool grows = false);
     // For what must see every product (a table order's lines): the whole catalogue, read here and now
     // when the worker's read has not arrived yet.
     void ensureWholeCatalogue();
@@ -259,6 +263,7 @@ private:
     std::shared_ptr<const ProductCatalogue> catalogue_;
     bool catalogueWhole_ = true;
     bool catalogueReading_ = false;
+    bool shownListGrew_ = false;
     int catalogueGeneration_ = 0; // a read of the whole that finds it changed was overtaken
     int firstCatalogueRows_ = kFirstCatalogueRows;
     VisibleProducts visibleProducts_;

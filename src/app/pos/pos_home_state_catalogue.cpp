@@ -47,13 +47,15 @@ void POSHomePageState::replaceProducts(std::vector<ProductModel> products)
     showCatalogue(std::make_shared<const ProductCatalogue>(std::move(products)), true);
 }
 
-void POSHomePageState::showCatalogue(std::shared_ptr<const ProductCatalogue> catalogue, bool whole)
+void POSHomePageState::showCatalogue(std::shared_ptr<const ProductCatalogue> catalogue, bool whole, bool grows)
 {
     ++catalogueGeneration_;
     catalogueWhole_ = whole;
     invalidateProductCaches();
     catalogue_ = std::move(catalogue);
+    shownListGrew_ = grows;
     applyFilters(); // the search and the category chosen meanwhile apply to the new list
+    shownListGrew_ = false;
 }
 
 void POSHomePageState::loadCatalogue(qint64 userId)
@@ -111,7 +113,8 @@ QCoro::Task<void> POSHomePageState::receiveWholeCatalogue(QFuture<WholeCatalogue
             co_return;
         }
         logCount(result.catalogue->products().size());
-        showCatalogue(result.catalogue, true);
+        // Its first rows are the ones shown since the start (same read, same order).
+        showCatalogue(result.catalogue, true, true);
     } catch (const std::exception& error) {
         console::line(QStringLiteral("❌ Lecture du catalogue : ") + errorText(error));
         if (self)

@@ -10,6 +10,7 @@
 #include "support/screenshot.h"
 #include "support/test_platform.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QPaintEvent>
@@ -22,6 +23,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <numeric>
 
 namespace {
 
@@ -395,4 +398,39 @@ TEST(TilePicturesTest, PicturesAreDecodedAtTileSizeOffTheEventLoopAndFailuresAre
         }
     }
     EXPECT_EQ(server.requests, 2);
+}
+
+TEST(ProductGridViewTest, TheWholeCatalogueArrivingUnderItsFirstRowsKeepsWhatTheCashierSees)
+{
+    // The till shows the first rows of a large catalogue at once and the whole of it a moment later:
+    // a cashier already scrolling must not be sent back to the top.
+    ProductGrid grid;
+    grid.resize(480, 800);
+    const ProductGridModel::Catalogue whole = catalogueOf(1000);
+    const auto first = std::make_shared<const std::vector<ProductModel>>(whole->begin(), whole->begin() + 200);
+    grid.model()->setCatalogue(first);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QScrollBar* scroll = grid.view()->verticalScrollBar();
+    scroll->setValue(1500);
+    QApplication::processEvents();
+    const int top = grid.view()->indexAt(QPoint(20, 20)).row();
+    ASSERT_GT(top, 0);
+    QSignalSpy resets(grid.model(), &QAbstractItemModel::modelReset);
+
+    std::vector<int> all(1000);
+    std::iota(all.begin(), all.end(), 0);
+    grid.model()->extendCatalogue(whole, all);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.model()->rowCount(), 1000);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(scroll->value(), 1500);
+    EXPECT_EQ(grid.view()->indexAt(QPoint(20, 20)).row(), top);
+
+    // A list that does not begin with what is shown is a new list, shown from its top.
+    std::vector<int> reversed(all.rbegin(), all.rend());
+    grid.model()->extendCatalogue(whole, reversed);
+    QApplication::processEvents();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(grid.model()->productAt(0).id, 1000);
 }

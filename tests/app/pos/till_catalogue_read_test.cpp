@@ -73,13 +73,20 @@ TEST(TillCatalogueReadTest, FirstRowsAtOnceThenTheWholeCatalogueInTheSameOrder)
     EXPECT_FALSE(state.isCatalogueWhole());
     EXPECT_EQ(names(state.allProducts()), kStoreOrder.mid(0, 3));
     EXPECT_EQ(state.availableCategories(), QStringList{"Bières"});
+    // How each change of the list shown came: only the whole catalogue's arrival grows the list shown.
+    std::vector<bool> grew;
+    QObject::connect(&state, &POSHomePageState::productsChanged, [&] { grew.push_back(state.shownListGrew()); });
 
     ASSERT_TRUE(till.readEnded());
+    EXPECT_EQ(grew, std::vector<bool>{true});
+    state.selectCategory(QStringLiteral("Bières"));
+    EXPECT_EQ(grew, (std::vector<bool>{true, false}));
     EXPECT_TRUE(state.isCatalogueWhole());
     EXPECT_EQ(names(state.allProducts()), kStoreOrder);
     EXPECT_EQ(names(DBHelper::instance().getProductsForSale(1)), kStoreOrder) << "the store's own whole read";
     EXPECT_EQ(state.allProducts(), DBHelper::instance().getProductsForSale(1)) << "every field, not only the order";
     EXPECT_EQ(state.availableCategories(), (QStringList{"Bières", "Eaux", "Plats", "Sucreries", "Autres"}));
+    state.selectCategory(std::nullopt);
     EXPECT_EQ(names(state.visibleProducts()), kStoreOrder);
 }
 

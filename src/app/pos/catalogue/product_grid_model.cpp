@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -29,6 +30,39 @@ void ProductGridModel::setCatalogue(Catalogue catalogue, std::vector<int> visibl
     rowsById_.clear();
     rowsByIdBuilt_ = false;
     endResetModel();
+}
+
+bool ProductGridModel::showsFirst(const Catalogue& catalogue, const std::vector<int>& visibleRows) const
+{
+    if (!catalogue || visibleRows.size() < visible_.size())
+        return false;
+    const auto inCatalogue = [&](int row) { return row >= 0 && static_cast<size_t>(row) < catalogue->size(); };
+    if (!std::all_of(visibleRows.begin(), visibleRows.end(), inCatalogue))
+        return false;
+    for (size_t row = 0; row < visible_.size(); ++row)
+        if ((*catalogue)[static_cast<size_t>(visibleRows[row])].id != productAt(static_cast<int>(row)).id)
+            return false;
+    return true;
+}
+
+void ProductGridModel::extendCatalogue(Catalogue catalogue, std::vector<int> visibleRows)
+{
+    if (!showsFirst(catalogue, visibleRows)) {
+        setCatalogue(std::move(catalogue), std::move(visibleRows));
+        return;
+    }
+    const size_t shown = visible_.size();
+    const bool added = visibleRows.size() > shown;
+    if (added)
+        beginInsertRows(QModelIndex(), static_cast<int>(shown), static_cast<int>(visibleRows.size()) - 1);
+    catalogue_ = std::move(catalogue);
+    visible_ = std::move(visibleRows);
+    rowsById_.clear();
+    rowsByIdBuilt_ = false;
+    if (added)
+        endInsertRows();
+    if (shown > 0) // the same products, read again: their tiles are drawn from the new copies
+        emit dataChanged(index(0), index(static_cast<int>(shown) - 1));
 }
 
 void ProductGridModel::setCatalogue(Catalogue catalogue)

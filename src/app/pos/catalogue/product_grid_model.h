@@ -45,6 +45,10 @@ public:
     void setCatalogue(Catalogue catalogue);
     // A new filter over the same list.
     void setVisibleRows(std::vector<int> visibleRows);
+    // A longer list whose first rows shown are the products shown now, in the same order (the whole
+    // catalogue arriving after its first rows): the rows shown stay where they are, so the view keeps
+    // its scroll, and the others are added after them. Any other list is set as a new one.
+    void extendCatalogue(Catalogue catalogue, std::vector<int> visibleRows);
     void setQuantityLookup(QuantityLookup lookup) { quantityOf_ = std::move(lookup); }
     void setPriceText(PriceText priceText);
     void setLocalImageExists(FileExists exists) { localImageExists_ = std::move(exists); }
@@ -67,6 +71,8 @@ public:
 
 private:
     const std::vector<int>& rowsOf(qint64 productId);
+    // Whether `visibleRows` of `catalogue` begin with the products shown now, in the same order.
+    bool showsFirst(const Catalogue& catalogue, const std::vector<int>& visibleRows) const;
 
     Catalogue catalogue_ = std::make_shared<const std::vector<ProductModel>>();
     std::vector<int> visible_;
