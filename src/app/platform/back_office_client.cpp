@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "platform/server_json.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -10,14 +11,14 @@
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <array>
+#include <coroutine>
+#include <memory>
+
 namespace {
 
 const char* const kTimedOutProperty = "brindovelTimedOut";
 const char* const kTooLargeProperty = "brindovelTooLarge";
-
-struct LaterDeleter {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
 
 bool isOneOf(const QByteArray& name, std::initializer_list<const char*> names)
 {
@@ -75,7 +76,42 @@ void throwIfNoAnswer(QNetworkReply& reply, const QUrl& url, std::optional<std::c
         throw BackOfficeError(QStringLiteral("réponse sans statut HTTP (%1)").arg(where));
 }
 
+// Resumes once Qt's network thread holds the whole body of a request (it took it from this thread,
+// which had to be free for that), or once the reply ended without.
+class BodyHandedOver {
+public:
+    explicit BodyHandedOver(QNetworkReply* reply) : reply_(reply) {}
+
+    bool await_ready() const { return reply_->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        auto connections = std::make_shared<std::array<QMetaObject::Connection, 2>>();
+        auto resume = [connections, waiting] {
+            for (const QMetaObject::Connection& connection : *connections)
+                QObject::disconnect(connection);
+            waiting.resume();
+        };
+        (*connections)[0] = QObject::connect(reply_, &QNetworkReply::uploadProgress, reply_,
+                                             [resume](qint64 sent, qint64 total) {
+                                                 if (sent == total)
+                                                     resume();
+                                             });
+        (*connections)[1] = QObject::connect(reply_, &QNetworkReply::finished, reply_, resume);
+    }
+    void await_resume() const noexcept {}
+
+private:
+    QNetworkReply* reply_;
+};
+
 } // namespace
+
+BackOfficeCall::BackOfficeCall() = default;
+BackOfficeCall::BackOfficeCall(BackOfficeCall&&) noexcept = default;
+BackOfficeCall& BackOfficeCall::operator=(BackOfficeCall&&) noexcept = default;
+BackOfficeCall::~BackOfficeCall() = default;
+
+void BackOfficeCall::LaterDeleter::operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 
 std::optional<std::chrono::milliseconds> BackOfficeLimits::forEndpoint(const QString& path) const
 {
@@ -158,24 +194,37 @@ QUrl BackOfficeClient::siteUrl(const QString& serverPath)
 
 QCoro::Task<BackOfficeReply> BackOfficeClient::send(BackOfficeRequest request)
 {
+    co_return co_await answer(co_await start(std::move(request)));
+}
+
+QCoro::Task<BackOfficeCall> BackOfficeClient::start(BackOfficeRequest request)
+{
     const QUrl url = apiUrl(request.path, request.query);
     const std::optional<std::chrono::milliseconds> limit = limits_.forEndpoint(request.path);
     const qint64 maxAnswerBytes = limits_.answerBytesForEndpoint(request.path);
-    co_return co_await perform(url, std::move(request), limit, maxAnswerBytes);
+    co_return co_await begin(url, std::move(request), limit, maxAnswerBytes);
 }
 
 QCoro::Task<BackOfficeReply> BackOfficeClient::fetch(QUrl url, std::optional<std::chrono::milliseconds> limit)
 {
     BackOfficeRequest request;
     const qint64 maxAnswerBytes = limits_.pictureBytes;
-    co_return co_await perform(std::move(url), std::move(request), limit, maxAnswerBytes);
+    co_return co_await answer(co_await begin(std::move(url), std::move(request), limit, maxAnswerBytes));
 }
 
-QCoro::Task<BackOfficeReply> BackOfficeClient::perform(QUrl url, BackOfficeRequest request,
-                                                        std::optional<std::chrono::milliseconds> limit,
-                                                        qint64 maxAnswerBytes)
+QCoro::Task<BackOfficeCall> BackOfficeClient::begin(QUrl url, BackOfficeRequest request,
+                                                    std::optional<std::chrono::milliseconds> limit,
+                                                    qint64 maxAnswerBytes)
 {
-    requireAcceptableSiteRoot();
+    BackOfficeCall call;
+    call.url_ = url;
+    call.limit_ = limit;
+    try {
+        requireAcceptableSiteRoot();
+    } catch (...) {
+        call.failure_ = std::current_exception();
+        co_return std::move(call);
+    }
 
     QNetworkRequest networkRequest(url);
     // API requests carry the token or the password: they never follow a redirect to another server.
@@ -191,10 +240,9 @@ QCoro::Task<BackOfficeReply> BackOfficeClient::perform(QUrl url, BackOfficeReque
     if (request.token)
         networkRequest.setRawHeader("X-API-TOKEN", request.token->toUtf8());
 
-    QNetworkReply* reply = request.method == BackOfficeRequest::Method::Post
-        ? network_->post(networkRequest, request.body)
-        : network_->get(networkRequest);
-    std::unique_ptr<QNetworkReply, LaterDeleter> owner(reply);
+    const bool post = request.method == BackOfficeRequest::Method::Post;
+    QNetworkReply* reply = post ? network_->post(networkRequest, request.body) : network_->get(networkRequest);
+    call.reply_.reset(reply);
     // Both the declared length and the bytes that actually arrive count: a chunked answer declares none.
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxAnswerBytes](qint64 received, qint64 total) {
         if ((received > maxAnswerBytes || total > maxAnswerBytes) && !reply->property(kTooLargeProperty).toBool()) {
@@ -214,9 +262,24 @@ QCoro::Task<BackOfficeReply> BackOfficeClient::perform(QUrl url, BackOfficeReque
         timer->start(*limit);
     }
 
+    if (post) {
+        // Qt starts a request with a body from the event loop, after whatever this thread does next;
+        // delivering that queued start now sends the request at once.
+        QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
+        if (!request.body.isEmpty())
+            co_await BodyHandedOver(reply);
+    }
+    co_return std::move(call);
+}
+
+QCoro::Task<BackOfficeReply> BackOfficeClient::answer(BackOfficeCall call)
+{
+    if (call.failure_)
+        std::rethrow_exception(call.failure_);
+    QNetworkReply* reply = call.reply_.get();
     co_await reply;
 
-    throwIfNoAnswer(*reply, url, limit);
+    throwIfNoAnswer(*reply, call.url_, call.limit_);
     BackOfficeReply answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.contentType = reply->rawHeader("Content-Type");

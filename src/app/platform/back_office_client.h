@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -114,6 +115,29 @@ QString decodeBody(const QByteArray& body, const QByteArray& contentTypeHeader);
 // The "charset" parameter of a Content-Type header, lower-cased, without quotes; empty when absent.
 QByteArray charsetOf(const QByteArray& contentTypeHeader);
 
+class QNetworkReply;
+
+// A request on its way (BackOfficeClient::start); BackOfficeClient::answer awaits what it brings.
+// Dropping it aborts the request.
+class BackOfficeCall {
+public:
+    BackOfficeCall(BackOfficeCall&&) noexcept;
+    BackOfficeCall& operator=(BackOfficeCall&&) noexcept;
+    ~BackOfficeCall();
+
+private:
+    friend class BackOfficeClient;
+    BackOfficeCall();
+
+    struct LaterDeleter {
+        void operator()(QNetworkReply* reply) const;
+    };
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply_;
+    QUrl url_;
+    std::optional<std::chrono::milliseconds> limit_;
+    std::exception_ptr failure_; // the request could not even leave; raised by answer()
+};
+
 class BackOfficeClient {
 public:
     BackOfficeClient();
@@ -132,12 +156,18 @@ public:
 
     // One API request with the endpoint's time limit.
     QCoro::Task<BackOfficeReply> send(BackOfficeRequest request);
+    // The same request in two steps, so that the caller can work while it travels: start() returns once
+    // the request is on its way, its body in the hands of Qt's network thread (which asks this thread
+    // for it: a caller busy at once would hold the body back); answer() gives what send() would give,
+    // its errors included.
+    QCoro::Task<BackOfficeCall> start(BackOfficeRequest request);
+    static QCoro::Task<BackOfficeReply> answer(BackOfficeCall call);
     // A plain GET of `url` without token (images), within `limit` when one is given.
     QCoro::Task<BackOfficeReply> fetch(QUrl url, std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
 private:
-    QCoro::Task<BackOfficeReply> perform(QUrl url, BackOfficeRequest request,
-                                         std::optional<std::chrono::milliseconds> limit, qint64 maxAnswerBytes);
+    QCoro::Task<BackOfficeCall> begin(QUrl url, BackOfficeRequest request,
+                                      std::optional<std::chrono::milliseconds> limit, qint64 maxAnswerBytes);
 
     BackOfficeLimits limits_;
     std::unique_ptr<QNetworkAccessManager> network_;

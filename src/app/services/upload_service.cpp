@@ -126,8 +126,8 @@ std::optional<NumberedBatch> nextSalesBatch(const SqlRows& sales, size_t& from, 
     return std::nullopt;
 }
 
-// One attempt at a batch: the request is on its way when this returns, the caller awaits the answer.
-QCoro::Task<BackOfficeReply> sendSalesBatch(const UploadService::SalesBatch& batch, const std::optional<QString>& token)
+// One attempt at a batch: returns once the request is on its way, the caller awaits its answer.
+QCoro::Task<BackOfficeCall> startSalesBatch(const UploadService::SalesBatch& batch, const std::optional<QString>& token)
 {
     console::line(QStringLiteral("📤 SYNC ENVOI:"));
     console::line(QString::fromUtf8(batch.body));
@@ -137,15 +137,15 @@ QCoro::Task<BackOfficeReply> sendSalesBatch(const UploadService::SalesBatch& bat
     request.body = batch.body;
     request.contentType = "application/json";
     request.token = token;
-    return platform::backOffice().send(std::move(request));
+    return platform::backOffice().start(std::move(request));
 }
 
 // Awaits an attempt's answer and writes it to the console: nothing when the back office accepted the
 // batch, else why the attempt failed.
-QCoro::Task<std::optional<QString>> salesAnswerFailure(QCoro::Task<BackOfficeReply> request)
+QCoro::Task<std::optional<QString>> salesAnswerFailure(BackOfficeCall call)
 {
     try {
-        const BackOfficeReply reply = co_await std::move(request);
+        const BackOfficeReply reply = co_await BackOfficeClient::answer(std::move(call));
         console::line(QStringLiteral("📥 RESPONSE:"));
         console::line(bodyForConsole(reply));
         if (reply.status != 200)
@@ -249,8 +249,10 @@ QCoro::Task<bool> UploadService::syncPendingSales(UploadHooks hooks)
     // Batches go strictly one after the other, each once the previous one was accepted. The thread's
     // own work overlaps the request on its way: the next batch is read and written while one travels,
     // and it leaves before the flags of the accepted one are written (a commit that waits for the
-    // disk). Only sales the back office accepted are flagged, and only in the session the upload
-    // started with; a sale accepted but not yet flagged when the till stops is sent again next time.
+    // disk); those are written once its body is in the network thread's hands, which takes it from
+    // this thread. Only sales the back office accepted are flagged, and only in the session the upload
+    // started with (checked after every wait); a sale accepted but not yet flagged when the till stops
+    // is sent again next time.
     size_t from = 0;
     int lastNumber = 0;
     std::optional<NumberedBatch> current = nextSalesBatch(sales, from, lastNumber);
@@ -258,7 +260,7 @@ QCoro::Task<bool> UploadService::syncPendingSales(UploadHooks hooks)
         notify(hooks.pendingChanged);
         co_return true;
     }
-    std::optional<QCoro::Task<BackOfficeReply>> request = sendSalesBatch(current->batch, token);
+    BackOfficeCall call = co_await startSalesBatch(current->batch, token);
     std::optional<NumberedBatch> upcoming;
     bool upcomingRead = false;
     int attempt = 1;
@@ -267,15 +269,20 @@ QCoro::Task<bool> UploadService::syncPendingSales(UploadHooks hooks)
             upcoming = nextSalesBatch(sales, from, lastNumber);
             upcomingRead = true;
         }
-        std::optional<QString> failure = co_await salesAnswerFailure(std::move(*request));
-        request.reset();
+        std::optional<QString> failure = co_await salesAnswerFailure(std::move(call));
+        std::optional<BackOfficeCall> next;
         if (!failure) {
             if (!session.stillCurrent()) {
                 reportSessionChanged(QStringLiteral("Synchronisation des ventes"));
                 co_return false;
             }
-            if (upcoming)
-                request = sendSalesBatch(upcoming->batch, token);
+            if (upcoming) {
+                next = co_await startSalesBatch(upcoming->batch, token);
+                if (!session.stillCurrent()) {
+                    reportSessionChanged(QStringLiteral("Synchronisation des ventes"));
+                    co_return false;
+                }
+            }
             try {
                 DBHelper::instance().markVentesAsSynced(current->batch.saleIds);
             } catch (const std::exception& error) {
@@ -291,14 +298,15 @@ QCoro::Task<bool> UploadService::syncPendingSales(UploadHooks hooks)
             upcoming.reset();
             upcomingRead = false;
             attempt = 1;
+            call = std::move(*next);
             continue;
         }
-        if (request) {
+        if (next) {
             // The flags of the accepted batch could not be written, and the next batch is already on
             // its way: its answer is awaited and not used (those sales are not flagged either and go
             // again), then the accepted batch is sent again like any failed attempt.
-            co_await salesAnswerFailure(std::move(*request));
-            request.reset();
+            co_await salesAnswerFailure(std::move(*next));
+            next.reset();
         }
         console::line(QStringLiteral("❌ Erreur batch (tentative %1): %2").arg(attempt).arg(*failure));
         co_await pause(kPauseAfterFailure);
@@ -312,7 +320,7 @@ QCoro::Task<bool> UploadService::syncPendingSales(UploadHooks hooks)
             co_return false;
         }
         ++attempt;
-        request = sendSalesBatch(current->batch, token);
+        call = co_await startSalesBatch(current->batch, token);
     }
     notify(hooks.pendingChanged);
     co_return true;

@@ -7,6 +7,7 @@
 #include "support/backoffice_server.h"
 #include "support/await_task.h"
 #include "support/hostile_server.h"
+#include "support/one_request_server.h"
 #include "support/test_platform.h"
 
 #include <QTcpServer>
@@ -116,6 +117,34 @@ TEST(BackOfficeClientTest, SendsTheRequestAsBuiltAndReturnsTheAnswer)
     EXPECT_EQ(login["headers"]["Content-Type"], "application/json");
     EXPECT_FALSE(login["headers"].contains("X-API-TOKEN"));
     EXPECT_EQ(login["body"], R"({"email":"nobody@x","password":"p"})");
+}
+
+// A started request travels whole while its caller works: once start() returns, the body reaches the
+// server with this thread kept busy (Qt's network thread asks this thread for the body, a piece at a
+// time for a large one), and answer() then brings the reply.
+TEST(BackOfficeClientTest, AStartedRequestReachesTheServerWholeWhileTheCallerIsBusy)
+{
+    TestPlatform platform;
+    OneRequestServer server;
+    platform.setSiteRoot(server.origin());
+    BackOfficeRequest request;
+    request.method = BackOfficeRequest::Method::Post;
+    request.path = endpoints::syncSales;
+    request.contentType = "application/json";
+    request.body = "{\"data\":\"" + QByteArray(200 * 1024, 'v') + "\"}";
+
+    BackOfficeCall call = awaitTask(platform::backOffice().start(request));
+    // No event loop from here until the server has the whole request.
+    const std::optional<QByteArray> received = server.requestWithin(std::chrono::seconds(10));
+    ASSERT_TRUE(received) << "the body waited for the thread that started the request";
+    EXPECT_TRUE(received->startsWith("POST /api/sync_sales.php HTTP/1.1\r\n"));
+    EXPECT_TRUE(received->endsWith("\r\n\r\n" + request.body));
+
+    server.answer("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 20\r\nConnection: close\r\n\r\n"
+                  R"({"status":"success"})");
+    const BackOfficeReply reply = awaitTask(BackOfficeClient::answer(std::move(call)));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, R"({"status":"success"})");
 }
 
 TEST(BackOfficeClientTest, AnyHttpStatusIsAnAnswerForTheCallerToJudge)

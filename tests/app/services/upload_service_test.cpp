@@ -9,6 +9,8 @@
 #include "support/backoffice_server.h"
 #include "support/test_platform.h"
 
+#include <QCoreApplication>
+#include <QNetworkReply>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -278,6 +280,53 @@ TEST(SalesUploadTest, NothingIsFlaggedOnceTheSessionChangedDuringTheRequest)
     EXPECT_TRUE(u.console.contains("🛑 Synchronisation des ventes interrompue : la session a changé pendant l'envoi.\n"));
     EXPECT_EQ(u.acceptedBatches, 0);
     EXPECT_EQ(u.salesBatchSizes(), (std::vector<size_t>{10})) << "the second batch does not leave in a session that is gone";
+}
+
+// Signs the merchant out on the first event Qt delivers to the reply of the n-th sales request: while
+// that request is being handed to the network, once the previous batch was accepted and before its
+// flags are written.
+class SignOutAsSalesRequestLeaves : public QObject {
+public:
+    SignOutAsSalesRequestLeaves(int request, PreferencesStore& preferences) : request_(request), preferences_(preferences)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~SignOutAsSalesRequestLeaves() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* /*event*/) override
+    {
+        auto* reply = qobject_cast<QNetworkReply*>(watched);
+        if (!reply || !reply->url().path().endsWith(QStringLiteral("sync_sales.php")) || reply->property(kSeen).isValid())
+            return false;
+        reply->setProperty(kSeen, true);
+        if (++seen_ == request_)
+            preferences_.clear();
+        return false;
+    }
+
+private:
+    static constexpr const char* kSeen = "seenBySignOut";
+    int request_;
+    int seen_ = 0;
+    PreferencesStore& preferences_;
+};
+
+TEST(SalesUploadTest, NothingIsFlaggedOnceTheSessionChangedWhileTheNextBatchLeaves)
+{
+    Uploads u;
+    u.recordSales(1, 12);
+    SignOutAsSalesRequestLeaves signOut(2, u.platform.preferences());
+
+    EXPECT_FALSE(u.capturingConsole([&] { return UploadService::syncPendingSales(u.hooks()); }));
+
+    EXPECT_EQ(u.pending(), 12) << "the first batch was accepted, but it is not flagged in a session that is gone";
+    EXPECT_FALSE(u.console.contains("✅ Batch")) << u.console.toStdString();
+    EXPECT_TRUE(u.console.contains("🛑 Synchronisation des ventes interrompue : la session a changé pendant l'envoi.\n"));
+    EXPECT_EQ(u.acceptedBatches, 0);
+    // The back office has the first batch (the second may have arrived too): the till sends them again.
+    const std::set<std::string> atBackOffice = u.idsAtBackOffice();
+    for (int n = 1; n <= 10; ++n)
+        EXPECT_TRUE(atBackOffice.contains(Uploads::saleId(n).toStdString())) << n;
 }
 
 TEST(SalesUploadTest, FlagsThatCannotBeWrittenSendTheBatchAgainAndOnlyAcceptedSalesAreFlagged)
