@@ -36,12 +36,15 @@ public:
     // effective category is `category` (any category when none), in catalogue order. Nothing when the
     // query is empty and no category is chosen: everything matches, nothing is copied.
     std::optional<std::vector<int>> filter(const QString& query, const std::optional<QString>& category) const;
+    // Makes what the first filter would make. A catalogue read on a worker thread makes it there, so
+    // that the cashier's first search or chip does not pay for it (tens of milliseconds at 100,000).
+    void prepareSearch() const { searchIndex(); }
 
     static QString effectiveCategory(const ProductModel& product);
 
 private:
-    // Lower-cased names and effective categories, made on the first filter: a catalogue that is only
-    // shown never pays for them.
+    // Lower-cased names and effective categories, made on the first filter (or by prepareSearch): a
+    // catalogue that is only shown never pays for them.
     struct SearchIndex {
         std::vector<QString> lowerNames;
         std::vector<QString> categories;

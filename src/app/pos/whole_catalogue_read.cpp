@@ -28,7 +28,9 @@ WholeCatalogueRead readOnWorker(const QString& databasePath, qint64 userId)
         SqliteDatabase connection(databasePath);
         connection.execute(QStringLiteral("PRAGMA query_only = ON")); // this connection never writes
         auto catalogue = std::make_shared<const ProductCatalogue>(catalogue_reads::wholeForSale(connection, userId));
-        catalogue->categories(); // made here rather than on the window's thread
+        // Made here rather than on the window's thread: the chips, and what the first search needs.
+        catalogue->categories();
+        catalogue->prepareSearch();
         result.catalogue = std::move(catalogue);
     } catch (const std::exception& error) {
         const auto* appError = dynamic_cast<const AppError*>(&error);
