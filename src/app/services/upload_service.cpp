@@ -266,6 +266,12 @@ QCoro::Task<bool> UploadService::syncPendingSales(UploadHooks hooks)
     int attempt = 1;
     for (;;) {
         if (!upcomingRead) {
+            // Read from the store after the wait for the request to leave: a sign-out meanwhile has
+            // closed the merchant's file.
+            if (!session.stillCurrent()) {
+                reportSessionChanged(QStringLiteral("Synchronisation des ventes"));
+                co_return false;
+            }
             upcoming = nextSalesBatch(sales, from, lastNumber);
             upcomingRead = true;
         }

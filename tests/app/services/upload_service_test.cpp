@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using nlohmann::json;
 
 namespace {
@@ -287,7 +289,7 @@ TEST(SalesUploadTest, NothingIsFlaggedOnceTheSessionChangedDuringTheRequest)
 // flags are written.
 class SignOutAsSalesRequestLeaves : public QObject {
 public:
-    SignOutAsSalesRequestLeaves(int request, PreferencesStore& preferences) : request_(request), preferences_(preferences)
+    SignOutAsSalesRequestLeaves(int request, std::function<void()> signOut) : request_(request), signOut_(std::move(signOut))
     {
         QCoreApplication::instance()->installEventFilter(this);
     }
@@ -300,7 +302,7 @@ public:
             return false;
         reply->setProperty(kSeen, true);
         if (++seen_ == request_)
-            preferences_.clear();
+            signOut_();
         return false;
     }
 
@@ -308,14 +310,14 @@ private:
     static constexpr const char* kSeen = "seenBySignOut";
     int request_;
     int seen_ = 0;
-    PreferencesStore& preferences_;
+    std::function<void()> signOut_;
 };
 
 TEST(SalesUploadTest, NothingIsFlaggedOnceTheSessionChangedWhileTheNextBatchLeaves)
 {
     Uploads u;
     u.recordSales(1, 12);
-    SignOutAsSalesRequestLeaves signOut(2, u.platform.preferences());
+    SignOutAsSalesRequestLeaves signOut(2, [&] { u.platform.preferences().clear(); });
 
     EXPECT_FALSE(u.capturingConsole([&] { return UploadService::syncPendingSales(u.hooks()); }));
 
@@ -327,6 +329,25 @@ TEST(SalesUploadTest, NothingIsFlaggedOnceTheSessionChangedWhileTheNextBatchLeav
     const std::set<std::string> atBackOffice = u.idsAtBackOffice();
     for (int n = 1; n <= 10; ++n)
         EXPECT_TRUE(atBackOffice.contains(Uploads::saleId(n).toStdString())) << n;
+}
+
+TEST(SalesUploadTest, ASignOutWhileTheFirstBatchLeavesReadsNothingMoreFromTheMerchantsFile)
+{
+    // The next batch is read while the first one travels: after a sign-out, which closes the merchant's
+    // file, the upload stops without opening it again to read a batch it will not send.
+    Uploads u;
+    u.recordSales(1, 12);
+    SignOutAsSalesRequestLeaves signOut(1, [&] {
+        u.platform.preferences().clear();
+        DBHelper::instance().closeDB();
+    });
+
+    EXPECT_FALSE(u.capturingConsole([&] { return UploadService::syncPendingSales(u.hooks()); }));
+    EXPECT_FALSE(DBHelper::instance().isOpen()) << "the signed-out merchant's file was opened again";
+    EXPECT_TRUE(u.console.contains("🛑 Synchronisation des ventes interrompue : la session a changé pendant l'envoi.\n"))
+        << u.console.toStdString();
+    EXPECT_EQ(u.acceptedBatches, 0);
+    EXPECT_EQ(u.pending(), 12) << "nothing flagged";
 }
 
 TEST(SalesUploadTest, FlagsThatCannotBeWrittenSendTheBatchAgainAndOnlyAcceptedSalesAreFlagged)
