@@ -28,13 +28,6 @@ const QString kUnidentifiedCashier = QStringLiteral("Caissier non identifié");
 QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 // An error's text as the screen shows it.
-QString errorText(const std::exception& error)
-{
-    if (const auto* appError = dynamic_cast<const AppError*>(&error))
-        return appError->message();
-    return QString::fromUtf8(error.what());
-}
-
 // The closure writes the merchant's database after waiting on the recap dialog: by then the merchant
 // must still be the one signed in, with their database open.
 bool sessionIsStill(qint64 userId)
@@ -255,7 +248,7 @@ void ActivityClosurePageState::loadData()
             myRecord_ ? (*myRecord_)[QStringLiteral("justification")].text().value_or(QString()) : QString();
         ++loadGeneration_;
     } catch (const std::exception& error) {
-        QString text = errorText(error);
+        QString text = messageOf(error);
         static const QString kPrefix = QStringLiteral("Exception: ");
         if (const qsizetype at = text.indexOf(kPrefix); at >= 0)
             text.remove(at, kPrefix.size());
@@ -307,8 +300,8 @@ void ActivityClosurePageState::saveCashierCount()
                 justification.isEmpty() ? std::nullopt : std::optional<QString>(justification), userId_);
             saved = true;
         } catch (const std::exception& error) {
-            console::line(QStringLiteral("❌ Clôture : bilan non enregistré : ") + errorText(error));
-            showMessage(QStringLiteral("Impossible d’enregistrer le bilan : ") + errorText(error));
+            console::line(QStringLiteral("❌ Clôture : bilan non enregistré : ") + messageOf(error));
+            showMessage(QStringLiteral("Impossible d’enregistrer le bilan : ") + messageOf(error));
         }
         if (saved) {
             loadData();
@@ -379,12 +372,12 @@ QCoro::Task<void> ActivityClosurePageState::confirmAndClose()
         co_await closeAfterRecap();
     } catch (const std::exception& error) {
         // Nothing may leave a task started from a button.
-        console::line(QStringLiteral("❌ Clôture : ") + errorText(error));
+        console::line(QStringLiteral("❌ Clôture : ") + messageOf(error));
         if (self) {
             busy_ = false;
             recapShown_ = false;
             emit changed();
-            showMessage(QStringLiteral("Erreur pendant la clôture : ") + errorText(error));
+            showMessage(QStringLiteral("Erreur pendant la clôture : ") + messageOf(error));
         }
     }
 }
@@ -402,10 +395,10 @@ QCoro::Task<void> ActivityClosurePageState::closeAfterRecap()
         store.closeActivity(activityId_);
         newActivityId = sales_sql::textOf(store.ensureOpenActivity(userId_, newUuid())[QStringLiteral("id")]);
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("❌ Clôture : ") + errorText(error));
+        console::line(QStringLiteral("❌ Clôture : ") + messageOf(error));
         busy_ = false;
         emit changed();
-        showMessage(QStringLiteral("Erreur pendant la clôture : ") + errorText(error));
+        showMessage(QStringLiteral("Erreur pendant la clôture : ") + messageOf(error));
         co_return;
     }
     const bool printed = co_await printActivityReport();
@@ -452,7 +445,7 @@ QCoro::Task<bool> ActivityClosurePageState::printActivityReport()
     try {
         job = composeReportJob();
     } catch (const std::exception& error) {
-        failure = errorText(error);
+        failure = messageOf(error);
     }
     if (!failure.isEmpty()) {
         console::line(QStringLiteral("Erreur impression rapport activité : ") + failure);
@@ -463,7 +456,7 @@ QCoro::Task<bool> ActivityClosurePageState::printActivityReport()
     try {
         co_await printReport(std::move(*job));
     } catch (const std::exception& error) {
-        failure = errorText(error);
+        failure = messageOf(error);
     }
     if (!failure.isEmpty()) {
         console::line(QStringLiteral("Erreur impression rapport activité : ") + failure);

@@ -13,13 +13,6 @@
 
 namespace {
 
-QString errorText(const std::exception& error)
-{
-    if (const auto* appError = dynamic_cast<const AppError*>(&error))
-        return appError->message();
-    return QString::fromUtf8(error.what());
-}
-
 QString textOf(const SqlRow& row, const QString& column) { return row[column].text().value_or(QString()); }
 
 } // namespace
@@ -103,8 +96,8 @@ void ActivityHistoryPageState::load()
     try {
         activities_ = DBHelper::instance().getClosedActivities(userId_);
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("❌ Historique des activités : ") + errorText(error));
-        error_ = QStringLiteral("Impossible de charger l’historique : ") + errorText(error);
+        console::line(QStringLiteral("❌ Historique des activités : ") + messageOf(error));
+        error_ = QStringLiteral("Impossible de charger l’historique : ") + messageOf(error);
     }
     loading_ = false;
     emit changed();
@@ -118,6 +111,6 @@ QCoro::Task<void> ActivityHistoryPageState::showDetails(int index)
         co_await ui::dialogs().showBottomSheet(detailsView_(details(activities_[static_cast<size_t>(index)])),
                                                0.84);
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("❌ Historique des activités : ") + errorText(error));
+        console::line(QStringLiteral("❌ Historique des activités : ") + messageOf(error));
     }
 }

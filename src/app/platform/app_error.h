@@ -20,3 +20,12 @@ class InvalidArgument : public AppError {
 public:
     using AppError::AppError;
 };
+
+// The French sentence an AppError carries, or what any other exception says: for the console and for
+// messages built around it.
+inline QString messageOf(const std::exception& error)
+{
+    if (const auto* appError = dynamic_cast<const AppError*>(&error))
+        return appError->message();
+    return QString::fromUtf8(error.what());
+}

@@ -4,6 +4,7 @@
 
 #include "database/db_helper.h"
 #include "pages/caissiers/session_stamp.h"
+#include "platform/app_error.h"
 #include "platform/console.h"
 #include "platform/platform.h"
 #include "platform/session.h"
@@ -20,13 +21,6 @@
 #include <QUuid>
 
 namespace {
-
-QString errorText(const std::exception& error)
-{
-    if (const auto* appError = dynamic_cast<const AppError*>(&error))
-        return appError->message();
-    return QString::fromUtf8(error.what());
-}
 
 bool stillSameSession(const SessionStamp& started)
 {
@@ -97,7 +91,7 @@ QCoro::Task<void> POSHomePageState::initPOS()
     } catch (const std::exception& error) {
         // Started from the screen's creation, nobody awaits it: a failure ends here, logged, and the
         // till shows what it has.
-        console::line(QStringLiteral("❌ Démarrage de la caisse : ") + errorText(error));
+        console::line(QStringLiteral("❌ Démarrage de la caisse : ") + messageOf(error));
         if (self && isLoading_) {
             isLoading_ = false;
             emit loadingChanged();
@@ -121,7 +115,7 @@ QCoro::Task<void> POSHomePageState::startUp()
             currentActivityId_ = activity[QStringLiteral("id")].text();
         } catch (const std::exception& error) {
             // Every sale asks again; until then the till works without knowing the open activity.
-            console::line(QStringLiteral("❌ Activité ouverte introuvable au démarrage : ") + errorText(error));
+            console::line(QStringLiteral("❌ Activité ouverte introuvable au démarrage : ") + messageOf(error));
         }
     }
     setOnline(platform::connectivity().current() != Connectivity::None);
@@ -144,7 +138,7 @@ QCoro::Task<void> POSHomePageState::startUp()
                 co_return;
             co_await CaissierService::syncCaissiers(userId);
         } catch (const std::exception& error) {
-            const QString text = errorText(error);
+            const QString text = messageOf(error);
             console::line(QStringLiteral("Erreur sync produits: ") + text);
             if (!self)
                 co_return;
@@ -170,7 +164,7 @@ QCoro::Task<void> POSHomePageState::startUp()
     try {
         refreshOpenTablesCount();
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("❌ Tables ouvertes illisibles : ") + errorText(error));
+        console::line(QStringLiteral("❌ Tables ouvertes illisibles : ") + messageOf(error));
     }
     co_await promptCaissierIfNeeded();
 }
@@ -204,7 +198,7 @@ void POSHomePageState::reloadCurrencySettings()
         emit cartChanged();
         emit productsChanged(); // prices on the tiles carry the currency
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("Erreur lecture paramètres de devise : ") + errorText(error));
+        console::line(QStringLiteral("Erreur lecture paramètres de devise : ") + messageOf(error));
     }
 }
 
@@ -236,6 +230,6 @@ QCoro::Task<void> POSHomePageState::lockCashRegister()
     try {
         co_await screens_.lockTill(*userId_, cashier->id, cashier->nom);
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("❌ Verrouillage de la caisse : ") + errorText(error));
+        console::line(QStringLiteral("❌ Verrouillage de la caisse : ") + messageOf(error));
     }
 }

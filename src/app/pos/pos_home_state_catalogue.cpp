@@ -6,6 +6,7 @@
 #include "database/catalogue_reads.h"
 #include "database/db_helper.h"
 #include "pages/caissiers/session_stamp.h"
+#include "platform/app_error.h"
 #include "platform/console.h"
 
 #include <QCoro/QCoroFuture>
@@ -14,13 +15,6 @@
 #include <QTimer>
 
 namespace {
-
-QString errorText(const std::exception& error)
-{
-    if (const auto* appError = dynamic_cast<const AppError*>(&error))
-        return appError->message();
-    return QString::fromUtf8(error.what());
-}
 
 void logCount(size_t count)
 {
@@ -67,7 +61,7 @@ void POSHomePageState::loadCatalogue(qint64 userId)
         first = catalogue_reads::firstForSale(store, userId, firstCatalogueRows_);
         databasePath = store.path();
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("❌ Catalogue local illisible : ") + errorText(error));
+        console::line(QStringLiteral("❌ Catalogue local illisible : ") + messageOf(error));
         showBar(QStringLiteral("Catalogue local illisible : les produits ne peuvent pas être affichés."),
                 SnackBarRequest().background);
         showCatalogue(std::make_shared<const ProductCatalogue>(), true);
@@ -116,7 +110,7 @@ QCoro::Task<void> POSHomePageState::receiveWholeCatalogue(QFuture<WholeCatalogue
         // Its first rows are the ones shown since the start (same read, same order).
         showCatalogue(result.catalogue, true, true);
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("❌ Lecture du catalogue : ") + errorText(error));
+        console::line(QStringLiteral("❌ Lecture du catalogue : ") + messageOf(error));
         if (self)
             catalogueReading_ = false;
     }
@@ -129,7 +123,7 @@ void POSHomePageState::ensureWholeCatalogue()
     try {
         replaceProducts(DBHelper::instance().getProductsForSale(*userId_));
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("❌ Catalogue local illisible : ") + errorText(error));
+        console::line(QStringLiteral("❌ Catalogue local illisible : ") + messageOf(error));
     }
 }
 

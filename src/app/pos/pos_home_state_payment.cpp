@@ -4,6 +4,7 @@
 
 #include "database/db_helper.h"
 #include "formatters.h"
+#include "platform/app_error.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/platform.h"
@@ -22,13 +23,6 @@
 namespace {
 
 const QString kRecordFailed = QStringLiteral("Erreur enregistrement de la vente ❌");
-
-QString errorText(const std::exception& error)
-{
-    if (const auto* appError = dynamic_cast<const AppError*>(&error))
-        return appError->message();
-    return QString::fromUtf8(error.what());
-}
 
 QString freshUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
@@ -63,7 +57,7 @@ QCoro::Task<void> POSHomePageState::printSale()
         co_await paySequence();
     } catch (const std::exception& error) {
         // Started from the pay button, nobody awaits it: whatever went wrong ends here.
-        console::line(QStringLiteral("❌ Paiement : ") + errorText(error));
+        console::line(QStringLiteral("❌ Paiement : ") + messageOf(error));
         if (self && isProcessing_) {
             isProcessing_ = false;
             emit cartChanged();
@@ -101,7 +95,7 @@ QCoro::Task<void> POSHomePageState::paySequence()
         if (saleId.isEmpty())
             throw AppError(QStringLiteral("Erreur création vente"));
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("ERREUR ENREGISTREMENT VENTE: ") + errorText(error));
+        console::line(QStringLiteral("ERREUR ENREGISTREMENT VENTE: ") + messageOf(error));
         showBar(kRecordFailed, theme::danger);
         isProcessing_ = false;
         emit cartChanged();
@@ -112,7 +106,7 @@ QCoro::Task<void> POSHomePageState::paySequence()
         removeCurrentTableDraft();
     } catch (const std::exception& error) {
         // The sale is recorded; the table's stored order stays and can be cancelled from the sheet.
-        console::line(QStringLiteral("❌ Commande de table non supprimée : ") + errorText(error));
+        console::line(QStringLiteral("❌ Commande de table non supprimée : ") + messageOf(error));
     }
 
     std::shared_ptr<TillReceipt> receipt = receiptFor(saleId);
@@ -126,7 +120,7 @@ QCoro::Task<void> POSHomePageState::paySequence()
         if (self)
             showBar(QStringLiteral("Paiement effectué ✔ "), theme::success);
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("ERREUR IMPRESSION: ") + errorText(error));
+        console::line(QStringLiteral("ERREUR IMPRESSION: ") + messageOf(error));
         if (self)
             offerReprint(receipt);
     }
@@ -273,7 +267,7 @@ QCoro::Task<void> POSHomePageState::reprint(QPointer<POSHomePageState> self, std
         if (self)
             self->showBar(QStringLiteral("Ticket imprimé ✔"), theme::success);
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("ERREUR RÉIMPRESSION: ") + errorText(error));
+        console::line(QStringLiteral("ERREUR RÉIMPRESSION: ") + messageOf(error));
         if (self)
             self->showBar(QStringLiteral("Impression impossible ❌"), theme::danger);
     }

@@ -4,6 +4,7 @@
 #include "pos/pos_home_state.h"
 
 #include "database/db_helper.h"
+#include "platform/app_error.h"
 #include "platform/connectivity_watch.h"
 #include "platform/console.h"
 #include "platform/platform.h"
@@ -16,13 +17,6 @@
 #include "ui/ui_services.h"
 
 namespace {
-
-QString errorText(const std::exception& error)
-{
-    if (const auto* appError = dynamic_cast<const AppError*>(&error))
-        return appError->message();
-    return QString::fromUtf8(error.what());
-}
 
 const QString kNoConnection = QStringLiteral("Pas de connexion ❌");
 
@@ -70,7 +64,7 @@ void POSHomePageState::onConnectivity(Connectivity state)
     try {
         platform::preferences().setString(till_keys::kLastOnlineCheck, localIsoText(platform::clock().now()));
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("❌ Heure de connexion non enregistrée : ") + errorText(error));
+        console::line(QStringLiteral("❌ Heure de connexion non enregistrée : ") + messageOf(error));
     }
     uploadWhileOnline();
 }
@@ -172,7 +166,7 @@ QCoro::Task<void> POSHomePageState::fullSynchronisation()
             catalogueDone = true;
         }
     } catch (const std::exception& error) {
-        const QString text = QStringLiteral("Erreur synchronisation produits : ") + errorText(error);
+        const QString text = QStringLiteral("Erreur synchronisation produits : ") + messageOf(error);
         console::line(text);
         if (self)
             showBar(text, theme::danger);
@@ -183,7 +177,7 @@ QCoro::Task<void> POSHomePageState::fullSynchronisation()
         try {
             co_await CaissierService::syncCaissiers(userId);
         } catch (const std::exception& error) {
-            console::line(QStringLiteral("Erreur synchronisation caissiers : ") + errorText(error));
+            console::line(QStringLiteral("Erreur synchronisation caissiers : ") + messageOf(error));
             good = false;
         }
         SyncGate::instance().uploadsStarting();
@@ -191,13 +185,13 @@ QCoro::Task<void> POSHomePageState::fullSynchronisation()
             good = co_await UploadService::syncPendingSales(hooks) && good;
             good = co_await UploadService::syncPendingActivities(hooks) && good;
         } catch (const std::exception& error) {
-            console::line(QStringLiteral("Erreur synchronisation ventes : ") + errorText(error));
+            console::line(QStringLiteral("Erreur synchronisation ventes : ") + messageOf(error));
             good = false;
         }
         try {
             co_await UploadService::syncPendingSettings();
         } catch (const std::exception& error) {
-            console::line(QStringLiteral("Erreur synchronisation paramètres : ") + errorText(error));
+            console::line(QStringLiteral("Erreur synchronisation paramètres : ") + messageOf(error));
             good = false;
         }
         if (self) {
@@ -245,7 +239,7 @@ QCoro::Task<void> POSHomePageState::quickSynchronisation()
             outcome = false;
         co_await UploadService::syncPendingSettings();
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("Erreur actualisation stock/sync : ") + errorText(error));
+        console::line(QStringLiteral("Erreur actualisation stock/sync : ") + messageOf(error));
         outcome = false;
     }
     if (!self)

@@ -4,6 +4,7 @@
 #include "pos/pos_home_state.h"
 
 #include "formatters.h"
+#include "platform/app_error.h"
 #include "platform/console.h"
 #include "platform/platform.h"
 #include "pos/till_preference_keys.h"
@@ -21,13 +22,6 @@
 
 namespace {
 
-QString errorText(const std::exception& error)
-{
-    if (const auto* appError = dynamic_cast<const AppError*>(&error))
-        return appError->message();
-    return QString::fromUtf8(error.what());
-}
-
 const QString kTableInProgress = QStringLiteral("Table en cours");
 
 // A server name joins the chips of the next tables; not being able to store it changes nothing else.
@@ -38,7 +32,7 @@ void rememberServer(qint64 userId, const QString& name)
     try {
         TableDraftService::addServer(userId, name);
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("❌ Nom de serveur non enregistré : ") + errorText(error));
+        console::line(QStringLiteral("❌ Nom de serveur non enregistré : ") + messageOf(error));
     }
 }
 
@@ -89,7 +83,7 @@ QCoro::Task<void> POSHomePageState::setTablesMode(bool enabled)
     try {
         platform::preferences().setBool(till_keys::kTablesModePrefix + QString::number(*userId_), enabled);
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("❌ Mode tables non enregistré : ") + errorText(error));
+        console::line(QStringLiteral("❌ Mode tables non enregistré : ") + messageOf(error));
         showBar(QStringLiteral("Impossible d'enregistrer le mode tables ❌"), theme::danger);
         co_return;
     }
@@ -140,7 +134,7 @@ QCoro::Task<bool> POSHomePageState::cancelTableFromSheet(QPointer<POSHomePageSta
     try {
         TableDraftService::remove(*self->userId_, draft.number);
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("❌ Table non annulée : ") + errorText(error));
+        console::line(QStringLiteral("❌ Table non annulée : ") + messageOf(error));
         self->showBar(QStringLiteral("Impossible d'annuler la table ❌"), theme::danger);
         co_return false;
     }
@@ -279,7 +273,7 @@ QCoro::Task<void> POSHomePageState::saveCurrentTable()
     try {
         TableDraftService::save(*userId_, draft);
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("❌ Table non enregistrée : ") + errorText(error));
+        console::line(QStringLiteral("❌ Table non enregistrée : ") + messageOf(error));
         showBar(QStringLiteral("Impossible d'enregistrer la table ❌"), theme::danger);
         co_return;
     }
@@ -373,7 +367,7 @@ QCoro::Task<void> POSHomePageState::printOrder()
         if (self)
             showBar(QStringLiteral("Commande de %1 imprimée ✔").arg(label), theme::success);
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("ERREUR IMPRESSION COMMANDE: ") + errorText(error));
+        console::line(QStringLiteral("ERREUR IMPRESSION COMMANDE: ") + messageOf(error));
         if (self)
             showBar(QStringLiteral("Erreur impression de la commande ❌"), theme::danger);
     }

@@ -1,6 +1,7 @@
 #include "pos/whole_catalogue_read.h"
 
 #include "database/catalogue_reads.h"
+#include "platform/app_error.h"
 #include "platform/sqlite_database.h"
 
 #include <QThreadPool>
@@ -33,8 +34,7 @@ WholeCatalogueRead readOnWorker(const QString& databasePath, qint64 userId)
         catalogue->prepareSearch();
         result.catalogue = std::move(catalogue);
     } catch (const std::exception& error) {
-        const auto* appError = dynamic_cast<const AppError*>(&error);
-        result.error = appError ? appError->message() : QString::fromUtf8(error.what());
+        result.error = messageOf(error);
     }
     return result;
 }

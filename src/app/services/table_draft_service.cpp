@@ -1,21 +1,11 @@
 #include "services/table_draft_service.h"
 
+#include "platform/app_error.h"
 #include "platform/console.h"
 #include "platform/platform.h"
 
 #include <algorithm>
 #include <set>
-
-namespace {
-
-QString errorText(const std::exception& error)
-{
-    if (const auto* appError = dynamic_cast<const AppError*>(&error))
-        return appError->message();
-    return QString::fromUtf8(error.what());
-}
-
-} // namespace
 
 std::vector<TableDraft> TableDraftService::getAll(qint64 userId)
 {
@@ -31,11 +21,11 @@ std::vector<TableDraft> TableDraftService::getAll(qint64 userId)
             try {
                 drafts.push_back(TableDraft::fromJson(element));
             } catch (const std::exception& error) {
-                console::line(QStringLiteral("Brouillon ignoré (illisible) : ") + errorText(error));
+                console::line(QStringLiteral("Brouillon ignoré (illisible) : ") + messageOf(error));
             }
         }
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("Erreur lecture brouillons : ") + errorText(error));
+        console::line(QStringLiteral("Erreur lecture brouillons : ") + messageOf(error));
     }
     std::stable_sort(drafts.begin(), drafts.end(),
                      [](const TableDraft& a, const TableDraft& b) { return a.number < b.number; });

@@ -2,6 +2,7 @@
 
 #include "database/db_helper.h"
 #include "database/sale_lines.h"
+#include "platform/app_error.h"
 #include "platform/console.h"
 #include "platform/platform.h"
 #include "platform/server_json.h"
@@ -22,13 +23,6 @@ using nlohmann::ordered_json;
 const QString kSettingsPendingKey = QStringLiteral("settings_pending_sync");
 const QString kTvaEnabledKey = QStringLiteral("tva_enabled");
 const QString kTvaRateKey = QStringLiteral("tva_rate");
-
-QString errorText(const std::exception& error)
-{
-    if (const auto* appError = dynamic_cast<const AppError*>(&error))
-        return appError->message();
-    return QString::fromUtf8(error.what());
-}
 
 // The session an upload started with. It writes the store only while this is still the current one:
 // the merchant may sign out, or another may sign in, while a request is on its way.
@@ -154,7 +148,7 @@ QCoro::Task<std::optional<QString>> salesAnswerFailure(BackOfficeCall call)
             co_return QStringLiteral("Réponse API invalide");
         co_return std::nullopt;
     } catch (const std::exception& error) {
-        co_return errorText(error);
+        co_return messageOf(error);
     }
 }
 
@@ -292,7 +286,7 @@ QCoro::Task<bool> UploadService::syncPendingSales(UploadHooks hooks)
             try {
                 DBHelper::instance().markVentesAsSynced(current->batch.saleIds);
             } catch (const std::exception& error) {
-                failure = errorText(error);
+                failure = messageOf(error);
             }
         }
         if (!failure) {
@@ -397,7 +391,7 @@ QCoro::Task<bool> UploadService::syncPendingActivities(UploadHooks hooks)
                                                       : QStringLiteral("Réponse API invalide");
                 }
             } catch (const std::exception& error) {
-                failure = errorText(error);
+                failure = messageOf(error);
             }
             if (!done) {
                 console::line(QStringLiteral("❌ Erreur sync activités (tentative %1) : %2").arg(attempt).arg(failure));
@@ -418,12 +412,12 @@ QCoro::Task<void> UploadService::syncEverything(UploadHooks hooks)
     try {
         co_await syncPendingSales(hooks);
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("Erreur synchronisation ventes : ") + errorText(error));
+        console::line(QStringLiteral("Erreur synchronisation ventes : ") + messageOf(error));
     }
     try {
         co_await syncPendingActivities(hooks);
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("Erreur synchronisation activités : ") + errorText(error));
+        console::line(QStringLiteral("Erreur synchronisation activités : ") + messageOf(error));
     }
     co_await syncPendingSettings();
 }
@@ -466,6 +460,6 @@ QCoro::Task<void> UploadService::syncPendingSettings()
         now.setBool(kSettingsPendingKey, false);
         console::line(QStringLiteral("TVA sync automatique OK"));
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("⚠️ TVA non synchronisée : ") + errorText(error));
+        console::line(QStringLiteral("⚠️ TVA non synchronisée : ") + messageOf(error));
     }
 }

@@ -83,13 +83,6 @@ std::optional<QByteArray> decodeBase64(const QString& text)
     return *decoded;
 }
 
-QString errorText(const std::exception& error)
-{
-    if (const auto* appError = dynamic_cast<const AppError*>(&error))
-        return appError->message();
-    return QString::fromUtf8(error.what());
-}
-
 } // namespace
 
 BridgeRouter::BridgeRouter(QStringList webOrigins, std::shared_ptr<BridgePrinters> printers)
@@ -142,8 +135,8 @@ QCoro::Task<BridgeResponse> BridgeRouter::handle(BridgeRequestHead head, QByteAr
         response = co_await route(head, std::move(body));
     } catch (const std::exception& error) {
         console::line(QStringLiteral("❌ [BRIDGE] %1 %2 | erreur=%3")
-                          .arg(QString::fromLatin1(head.method), QString::fromUtf8(head.path), errorText(error)));
-        response = refusal(500, QStringLiteral("Erreur du pont : ") + errorText(error));
+                          .arg(QString::fromLatin1(head.method), QString::fromUtf8(head.path), messageOf(error)));
+        response = refusal(500, QStringLiteral("Erreur du pont : ") + messageOf(error));
     }
     addCorsHeaders(head, response);
     co_return response;
@@ -214,8 +207,8 @@ QCoro::Task<BridgeResponse> BridgeRouter::print(QByteArray body) const
         co_await printers_->printBytesTo(printer, *bytes);
     } catch (const std::exception& error) {
         console::line(QStringLiteral("❌ [BRIDGE] échec d'impression | imprimante=%1 | erreur=%2")
-                          .arg(printer, errorText(error)));
-        co_return refusal(500, QStringLiteral("Échec d'impression : ") + errorText(error));
+                          .arg(printer, messageOf(error)));
+        co_return refusal(500, QStringLiteral("Échec d'impression : ") + messageOf(error));
     }
     console::line(QStringLiteral("✅ [BRIDGE] ticket imprimé | imprimante=%1 | octets=%2").arg(printer).arg(bytes->size()));
     co_return jsonAnswer(200, Json{{"ok", true}});
