@@ -95,11 +95,16 @@ T runToEnd(QCoro::Task<T> task)
 // A laid-out card asks its parent's layout, which asks the scroll area's: three rounds settle them.
 constexpr int kLayoutRounds = 3;
 
-void BM_OpenClosureScreenToFirstFrame(benchmark::State& state)
+// Opens the closure screen until its first frame with the figures is drawn, once per iteration; with
+// `freshConnection`, on a store connection opened again just before (outside the timing).
+void openClosureScreens(benchmark::State& state, Samples& samples, bool freshConnection)
 {
-    prepared();
-    Samples samples;
+    DBHelper& helper = prepared();
     for (auto _ : state) {
+        if (freshConnection) {
+            helper.closeDB();
+            helper.initForUser(kUser);
+        }
         std::unique_ptr<ActivityClosurePage> page;
         state.SetIterationTime(samples.time([&] {
             page = std::make_unique<ActivityClosurePage>(kUser, kOpenActivity, QStringLiteral("CDF"));
@@ -120,35 +125,20 @@ void BM_OpenClosureScreenToFirstFrame(benchmark::State& state)
     }
     state.counters["median_ms"] = samples.medianMs();
     state.counters["cpu_median_ms"] = samples.cpuMedianMs();
+}
+
+void BM_OpenClosureScreenToFirstFrame(benchmark::State& state)
+{
+    Samples samples;
+    openClosureScreens(state, samples, false);
     state.counters["first_ms"] = samples.firstMs();
     state.counters["first_cpu_ms"] = samples.firstCpuMs();
 }
 
 void BM_OpenClosureScreenOnAFreshStoreConnection(benchmark::State& state)
 {
-    DBHelper& helper = prepared();
     Samples samples;
-    for (auto _ : state) {
-        helper.closeDB();
-        helper.initForUser(kUser);
-        std::unique_ptr<ActivityClosurePage> page;
-        state.SetIterationTime(samples.time([&] {
-            page = std::make_unique<ActivityClosurePage>(kUser, kOpenActivity, QStringLiteral("CDF"));
-            page->resize(1280, 720);
-            page->show();
-            while (page->state().isLoading())
-                QCoreApplication::processEvents();
-            for (int round = 0; round < kLayoutRounds; ++round)
-                QCoreApplication::processEvents();
-            benchmark::DoNotOptimize(page->grab());
-        }));
-        if (page->state().loadError() || page->state().summaries().size() != kCashiers)
-            state.SkipWithError("the closure screen did not load the activity");
-        page.reset();
-        QCoreApplication::processEvents();
-    }
-    state.counters["median_ms"] = samples.medianMs();
-    state.counters["cpu_median_ms"] = samples.cpuMedianMs();
+    openClosureScreens(state, samples, true);
     state.counters["max_ms"] = samples.maxMs();
 }
 

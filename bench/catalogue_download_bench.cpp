@@ -5,6 +5,8 @@
 //
 // Run with scripts/bench catalogue_download_bench. Medians of 5 repetitions.
 
+#include "process_status.h"
+
 #include "database/db_helper.h"
 #include "platform/sqlite_access.h"
 #include "models/product_model.h"
@@ -129,19 +131,7 @@ std::vector<ProductModel> buildProducts(const CatalogueAnswer& answer)
     return built;
 }
 
-// Peak resident memory since the last reset, and the reset itself (Linux: "5" clears the peak).
-qint64 statusKilobytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').front().toLongLong();
-    }
-    return 0;
-}
-
+// Clears the peak resident memory (VmHWM) the kernel counts for this process (Linux: "5").
 void resetPeakMemory()
 {
     QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
@@ -158,11 +148,11 @@ void BM_FullDownload(benchmark::State& state)
         state.PauseTiming();
         auto platform = std::make_unique<BenchPlatform>();
         resetPeakMemory();
-        const qint64 before = statusKilobytes("VmRSS:");
+        const qint64 before = statusKilobytes("VmRSS");
         state.ResumeTiming();
         sync(state);
         state.PauseTiming();
-        peakGrowthMb = static_cast<double>(statusKilobytes("VmHWM:") - before) / 1024.0;
+        peakGrowthMb = static_cast<double>(statusKilobytes("VmHWM") - before) / 1024.0;
         if (DBHelper::instance().getProducts(1).size() != static_cast<size_t>(kProducts))
             state.SkipWithError("not every product was stored");
         platform.reset();

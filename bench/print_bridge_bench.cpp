@@ -7,6 +7,8 @@
 //
 // Run with scripts/bench print_bridge_bench.
 
+#include "process_status.h"
+
 #include "services/printer/bridge_printers.h"
 #include "services/printer/web_print_bridge.h"
 
@@ -69,18 +71,6 @@ double threadCpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-qint64 peakResidentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 void StatusKeepAlive(benchmark::State& state)
 {
     const QString wrk = QStandardPaths::findExecutable(QStringLiteral("wrk"));
@@ -124,11 +114,11 @@ void PeakMemoryUnderGigabyteChunkedBody(benchmark::State& state)
     const QString self = QCoreApplication::applicationFilePath();
     const QStringList clientArguments{QStringLiteral("--offer-gib"), QString::number(bridge->serverPort()), kOrigin};
     runBeside(self, clientArguments); // warms the bridge's first connection up
-    const qint64 before = peakResidentKiB();
+    const qint64 before = statusKilobytes("VmHWM");
     QByteArray report;
     for (auto _ : state)
         report = runBeside(self, clientArguments);
-    const qint64 growth = peakResidentKiB() - before;
+    const qint64 growth = statusKilobytes("VmHWM") - before;
     const QList<QByteArray> fields = report.trimmed().split(' ');
     state.counters["peak_growth_KiB"] = double(growth);
     state.counters["offered_MiB"] = fields.value(0).toDouble() / (1 << 20);

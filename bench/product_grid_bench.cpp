@@ -11,6 +11,8 @@
 // are kept for comparison with the figures measured that way before, and because a grid uncovered by a
 // dialog or a sheet is repainted whole.
 
+#include "process_status.h"
+
 #include "pos/catalogue/product_grid.h"
 #include "pos/catalogue/product_grid_model.h"
 #include "pos/catalogue/product_grid_view.h"
@@ -273,18 +275,6 @@ void hundredScrollStepsWithPicturesArriving(benchmark::State& state)
 }
 BENCHMARK(hundredScrollStepsWithPicturesArriving)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
-qint64 statusKilobytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').front().toLongLong();
-    }
-    return 0;
-}
-
 // The grid scrolled once from the first product to the last, a viewport at a time, while pictures
 // decode: the memory the process holds at the end (run it alone: earlier benchmarks' memory counts
 // too), and the bytes of drawn tiles kept.
@@ -304,8 +294,8 @@ void residentAfterScrollingTheWholeCatalogue(benchmark::State& state)
         QThreadPool::globalInstance()->waitForDone();
         QApplication::processEvents();
         state.counters["frames"] = frames;
-        state.counters["resident_MB"] = statusKilobytes("VmRSS:") / 1024.0;
-        state.counters["peak_resident_MB"] = statusKilobytes("VmHWM:") / 1024.0;
+        state.counters["resident_MB"] = statusKilobytes("VmRSS") / 1024.0;
+        state.counters["peak_resident_MB"] = statusKilobytes("VmHWM") / 1024.0;
         state.counters["cached_tiles"] = grid->view()->tileDelegate()->cachedTileCount();
         state.counters["tile_cache_MB"] = grid->view()->tileDelegate()->cachedTileBytes() / (1024.0 * 1024.0);
     }

@@ -143,7 +143,7 @@ int main(int argc, char* argv[])
     const int pages = scrollWholeGrid(application);
     if (pages < 0)
         return fail(QStringLiteral("the grid could not be scrolled"));
-    std::printf("till-startup-memory rss_kb=%ld hwm_kb=%ld pages=%d\n", statusKilobytes("VmRSS"),
+    std::printf("till-startup-memory rss_kb=%lld hwm_kb=%lld pages=%d\n", statusKilobytes("VmRSS"),
                 statusKilobytes("VmHWM"), pages);
     std::fflush(stdout);
     return 0;

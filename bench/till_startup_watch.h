@@ -3,11 +3,12 @@
 // tells when the first frame of a watched widget has been drawn, and the process's processor time and
 // memory as the kernel counts them.
 
+#include "process_status.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFile>
 #include <QWidget>
 
 #include <sys/resource.h>
@@ -24,20 +25,6 @@ inline double processCpuMs()
     getrusage(RUSAGE_SELF, &usage);
     const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-// "VmRSS" or "VmHWM" of this process, in kB.
-inline long statusKilobytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
 }
 
 // Sees every event the application delivers. A frame is drawn when the outermost delivery (an expose
@@ -65,7 +52,7 @@ public:
             ++framesWithTiles_;
             if (!frameDrawn_) {
                 frameDrawn_ = true;
-                std::printf("till-startup-frame cpu_ms=%.1f rss_kb=%ld\n", processCpuMs(), statusKilobytes("VmRSS"));
+                std::printf("till-startup-frame cpu_ms=%.1f rss_kb=%lld\n", processCpuMs(), statusKilobytes("VmRSS"));
                 std::fflush(stdout);
                 if (const QString grab = qEnvironmentVariable("TILL_STARTUP_GRAB"); !grab.isEmpty() && window_)
                     window_->grab().save(grab);
