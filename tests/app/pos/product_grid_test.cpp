@@ -8,6 +8,7 @@
 #include "pos/catalogue/tile_pictures.h"
 #include "support/qt_printers.h"
 #include "support/screenshot.h"
+#include "support/paint_recorder.h"
 #include "support/test_platform.h"
 
 #include <QApplication>
@@ -206,21 +207,6 @@ TEST(ProductGridViewTest, TapOnATileGivesItsProductAndNoProductShowsTheEmptyStat
     EXPECT_TRUE(grid.showsEmptyState());
     EXPECT_TRUE(grid.findChild<QWidget*>("productGridEmpty")->isVisible());
 }
-
-namespace {
-
-// Records the regions the viewport repaints.
-struct PaintRecorder : QObject {
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-    QRegion painted;
-};
-
-} // namespace
 
 TEST(ProductGridViewTest, ArrivingPictureRepaintsOnlyTheTilesShowingIt)
 {

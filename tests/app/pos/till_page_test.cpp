@@ -13,6 +13,7 @@
 #include "ui/pull_to_refresh.h"
 #include "services/table_draft_service.h"
 #include "ui/drawer_host.h"
+#include "support/paint_recorder.h"
 #include "support/test_platform.h"
 #include "ui/navigation_stack.h"
 #include "ui/snack_bar_host.h"
@@ -393,17 +394,6 @@ TEST(TillPageTest, TheTablesButtonOpensTheSheetOfStoredOrdersAndSavingAsksForThe
     EXPECT_TRUE(QTest::qWaitFor([&] { return tables->text() == "Tables (4)"; }, 2000));
     EXPECT_TRUE(till.state().cart().isEmpty());
 }
-
-// Records the regions a widget paints.
-struct PaintRecorder : QObject {
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-    QRegion painted;
-};
 
 TEST(TillPageTest, ScrollingTheGridPaintsOnlyTheStripThatComesInOnNarrowAndWideTills)
 {
