@@ -4,6 +4,7 @@
 #include "platform/console.h"
 #include "pos/cart_line_row.h"
 #include "pos/pos_home_state.h"
+#include "ui/clear_button.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/safe_slot.h"
@@ -249,7 +250,7 @@ QWidget* CartPanel::buildPaymentInputs()
     received_->setObjectName(QStringLiteral("receivedField"));
     received_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*[.,]?[0-9]*")), received_));
     received_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    received_->setClearButtonEnabled(true);
+    ui::addClearButton(received_);
     layout->addWidget(received_);
     ui::connectSafely(received_, &QLineEdit::textEdited, this, QStringLiteral("Montant reçu"),
                       [this](const QString& text) { state_.setReceivedText(text); });

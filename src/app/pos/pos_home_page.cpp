@@ -18,6 +18,7 @@
 #include "pos/tables/server_name_dialog.h"
 #include "pos/tables/tables_sheet.h"
 #include "pos/till_title_bar.h"
+#include "ui/clear_button.h"
 #include "ui/drawer_host.h"
 #include "ui/icon_text_field.h"
 #include "ui/icons.h"
@@ -156,7 +157,7 @@ QWidget* POSHomePage::buildCatalogueColumn()
     auto* searchBox = new IconTextField(QStringLiteral("search"), QStringLiteral("Rechercher un produit..."));
     search_ = searchBox->edit();
     search_->setObjectName(QStringLiteral("searchField"));
-    search_->setClearButtonEnabled(true);
+    ui::addClearButton(search_);
     ui::connectSafely(search_, &QLineEdit::textChanged, state_, QStringLiteral("Recherche de produit"),
                       [state = state_](const QString& text) { state->searchProduct(text); });
 

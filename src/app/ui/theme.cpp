@@ -40,6 +40,7 @@ QToolButton { min-width: %1px; min-height: %1px; border: none; border-radius: 24
 QToolButton:hover { background: rgba(255,255,255,0.10); }
 QToolButton[keyboardFocus="true"] { border: 2px solid %4; }
 QToolButton:disabled { color: rgba(255,255,255,0.35); }
+QLineEdit QToolButton { min-width: 0; min-height: 0; border-radius: 0; }
 QLineEdit { min-height: %1px; padding: 0 12px; border-radius: 8px; border: 1px solid #3A5A80;
             background: #0F3056; color: white; selection-background-color: %3; }
 QLineEdit:focus { border: 2px solid %3; }
