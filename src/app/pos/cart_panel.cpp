@@ -69,6 +69,23 @@ public:
     QSize minimumSizeHint() const override { return {0, kMinimumHeight}; }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        // Each time the panel being built is put into a bigger piece, the style reaches this area
+        // again, and QScrollArea measures all the inputs anew each time (a millisecond apiece). Hidden,
+        // nothing is drawn from that measure: it is taken once, when the area shows.
+        if (event->type() == QEvent::StyleChange && !isVisible()) {
+            styleChangedWhileHidden_ = true;
+            return QAbstractScrollArea::event(event);
+        }
+        if (event->type() == QEvent::Show && styleChangedWhileHidden_) {
+            styleChangedWhileHidden_ = false;
+            QEvent styleChange(QEvent::StyleChange);
+            QScrollArea::event(&styleChange);
+        }
+        return QScrollArea::event(event);
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // A row shown or hidden inside changes the height wanted: the panel lays out again.
@@ -79,6 +96,7 @@ protected:
 
 private:
     static constexpr int kMinimumHeight = 64; // the amount field, scrolled to
+    bool styleChangedWhileHidden_ = false;
 };
 
 // The cart lines take what the payment inputs leave, never less than a few full lines.
