@@ -1,47 +1,50 @@
 #include "ui/icons.h"
 
 #include "platform/console.h"
+#include "ui/bundled_fonts.h"
 
-#include <QFile>
 #include <QIconEngine>
-#include <QFontDatabase>
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
 #include <QSet>
 
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
 namespace icons {
 namespace {
 
-// name → code point, read once from the table generated at build time from the font's own list.
-const QHash<QString, char32_t>& codePoints()
+struct CodePoint {
+    std::string_view name;
+    char32_t code;
+};
+
+// The font's own list of names, generated at build time and sorted by name.
+constexpr CodePoint kCodePoints[] = {
+#include "material_codepoints.inc"
+};
+
+static_assert(std::is_sorted(std::begin(kCodePoints), std::end(kCodePoints),
+                             [](const CodePoint& a, const CodePoint& b) { return a.name < b.name; }),
+              "the icon table must be sorted by name for its lookup");
+
+std::optional<char32_t> codePointOf(const QString& name)
 {
-    static const QHash<QString, char32_t> table = [] {
-        QHash<QString, char32_t> result;
-        QFile file(QStringLiteral(":/fonts/material_codepoints.txt"));
-        if (!file.open(QIODevice::ReadOnly)) {
-            console::line(QStringLiteral("❌ Table des icônes introuvable"));
-            return result;
-        }
-        while (!file.atEnd()) {
-            const QList<QByteArray> fields = file.readLine().trimmed().split(' ');
-            bool ok = false;
-            if (fields.size() == 2) {
-                const uint code = fields[1].toUInt(&ok, 16);
-                if (ok)
-                    result.insert(QString::fromLatin1(fields[0]), static_cast<char32_t>(code));
-            }
-        }
-        return result;
-    }();
-    return table;
+    const QByteArray key = name.toLatin1();
+    const std::string_view wanted(key.constData(), static_cast<size_t>(key.size()));
+    const auto it = std::lower_bound(std::begin(kCodePoints), std::end(kCodePoints), wanted,
+                                     [](const CodePoint& entry, std::string_view sought) { return entry.name < sought; });
+    if (it == std::end(kCodePoints) || it->name != wanted)
+        return std::nullopt;
+    return it->code;
 }
 
 QString family()
 {
     static const QString name = [] {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        const QStringList families = bundled_fonts::add(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
         return families.isEmpty() ? QStringLiteral("Material Icons") : families.first();
     }();
     return name;
@@ -51,8 +54,8 @@ QString family()
 
 QString glyph(const QString& name)
 {
-    const auto it = codePoints().constFind(name);
-    if (it == codePoints().constEnd()) {
+    const std::optional<char32_t> code = codePointOf(name);
+    if (!code) {
         static QSet<QString> reported;
         if (!reported.contains(name)) {
             reported.insert(name);
@@ -60,8 +63,7 @@ QString glyph(const QString& name)
         }
         return {};
     }
-    const char32_t code = it.value();
-    return QString::fromUcs4(&code, 1);
+    return QString::fromUcs4(&*code, 1);
 }
 
 QFont font(int pixelSize)

@@ -1,5 +1,7 @@
 #include "ui/theme.h"
 
+#include "ui/bundled_fonts.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
@@ -16,9 +18,9 @@ void loadBundledFonts()
     if (loaded)
         return;
     loaded = true;
-    for (const char* file : {":/fonts/Roboto-Regular.ttf", ":/fonts/Roboto-Medium.ttf", ":/fonts/Roboto-Bold.ttf",
-                             ":/fonts/MaterialIcons-Regular.ttf"})
-        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    // The icon font is registered by the icons, on the first one drawn.
+    for (const char* file : {":/fonts/Roboto-Regular.ttf", ":/fonts/Roboto-Medium.ttf", ":/fonts/Roboto-Bold.ttf"})
+        bundled_fonts::add(QString::fromLatin1(file));
 }
 
 QString styleSheet()
