@@ -72,6 +72,7 @@ CartLineRow::CartLineRow(QWidget* parent)
     layout->addWidget(plus, 1, 2);
     layout->addWidget(price, 1, 5);
     layout->addWidget(bin, 1, 6);
+    tabStops_ = {minus, plus, price, bin};
     layout->setColumnStretch(3, 1);
     setFixedHeight(kHeight);
 }

@@ -19,6 +19,8 @@ public:
 
     void setLine(int index, const CartItem& line, const QString& currencyLabel);
     int index() const { return index_; }
+    // Its buttons in the order they show, for the Tab key.
+    const QList<QWidget*>& tabStops() const { return tabStops_; }
 
 signals:
     void editPrice(int index);
@@ -31,4 +33,5 @@ private:
     QLabel* name_;
     QLabel* quantity_;
     QLabel* amount_;
+    QList<QWidget*> tabStops_;
 };

@@ -8,6 +8,7 @@
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/safe_slot.h"
+#include "ui/tab_order.h"
 #include "ui/theme.h"
 #include "ui/theme_till.h"
 
@@ -448,6 +449,9 @@ void CartPanel::renderLines()
     for (size_t i = 0; i < lines.size(); ++i)
         rows_[i]->setLine(static_cast<int>(i), lines[i], currencyLabel);
     emptyCart_->setVisible(lines.empty());
+    QWidget* previous = linesArea_; // new rows are made after the payment inputs: Tab reads them first
+    for (const CartLineRow* row : rows_)
+        previous = ui::chainTabOrder(previous, row->tabStops());
 }
 
 void CartPanel::render()

@@ -1,6 +1,7 @@
 #include "pos/category_strip.h"
 
 #include "ui/safe_slot.h"
+#include "ui/tab_order.h"
 #include "ui/theme.h"
 #include "ui/theme_till.h"
 
@@ -87,8 +88,12 @@ void CategoryStrip::setCategories(const QStringList& categories, const std::opti
         buttons_.emplace_back(chip(kAllLabel, std::nullopt), std::nullopt);
         for (const QString& category : categories)
             buttons_.emplace_back(chip(category, category), category);
-        for (size_t i = 0; i < buttons_.size(); ++i)
+        QList<QWidget*> chips;
+        for (size_t i = 0; i < buttons_.size(); ++i) {
             layout_->insertWidget(static_cast<int>(i), buttons_[i].first);
+            chips << buttons_[i].first;
+        }
+        ui::chainTabOrder(this, chips); // made after the grid and the cart: Tab reads them where they show
     }
     for (auto& [button, category] : buttons_)
         button->setChecked(category == selected);

@@ -489,3 +489,29 @@ TEST(TillPageTest, TheFirstFrameOfAWideTillAlreadyHasItsFinalLayout)
     EXPECT_FALSE(recorder.bottomBarShown);
     EXPECT_EQ(recorder.gridBottom, recorder.pageHeight);
 }
+
+TEST(TillPageTest, TabGoesThroughTheSellingScreenInReadingOrder)
+{
+    // The chips and the cart's lines are made after the rest of the screen: Tab still reads them in
+    // their place, between the search and the grid, and between the lines' area and the payment.
+    TillWindow till(QSize(1280, 720));
+    till.tapTile(0);
+    QTest::keyClicks(till.find("receivedField"), "5000"); // the pay button takes the focus once enabled
+    QApplication::processEvents();
+    QWidget* start = till.find("searchField");
+    start->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    for (int step = 0; step < 60; ++step) {
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || (step > 0 && focused == start))
+            break;
+        visited << focused->objectName();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    const QStringList expected = {
+        "searchField", "categoryStrip", "categoryChipAll", "categoryChip", "categoryChip", "categoryChip",
+        "categoryChip", "categoryChip", "productGrid", "cartLinesArea", "cartLineMinus", "cartLinePlus",
+        "cartLinePrice", "cartLineRemove", "paymentScroll", "cashMode", "paymentCurrency", "receivedField",
+        "payButton", "tillMenuButton", "lockButton", "syncIndicator"};
+    EXPECT_EQ(visited, expected) << visited.join(QStringLiteral(" > ")).toStdString();
+}
