@@ -30,6 +30,7 @@ public:
     void resetToRoot() override;
     int depth() const override { return static_cast<int>(stack.size()); }
     QWidget* top() const override { return stack.empty() ? nullptr : stack.back().screen.data(); }
+    QWidget* screenParent() const override { return nullptr; }
 
     struct Entry {
         QPointer<QWidget> screen;

@@ -39,34 +39,39 @@
 
 #include <numeric>
 
-POSHomePage::POSHomePage(QWidget* parent)
-    : QWidget(parent), state_(new POSHomePageState(*this, this)), titleBar_(new TillTitleBar(*state_)),
-      body_(new QStackedLayout), content_(new QWidget), search_(nullptr), categories_(new CategoryStrip),
-      grid_(new ProductGrid), cartPanel_(new CartPanel(*state_)), bottomBar_(new BottomCartBar(*state_))
+POSHomePage::POSHomePage(QWidget* parent) : QWidget(parent), state_(new POSHomePageState(*this, this))
 {
     setObjectName(QStringLiteral("posHomePage"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#posHomePage { background: %1; }").arg(theme::navyDeep.name()));
 
-    auto* loading = new QWidget;
-    loading->setObjectName(QStringLiteral("tillLoading"));
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new ProgressSpinner(Qt::white, 44), 0, Qt::AlignCenter);
-
-    auto* row = new QHBoxLayout(content_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(buildCatalogueColumn(), 3);
-    row->addWidget(cartPanel_, 2);
-
-    body_->addWidget(loading);
-    body_->addWidget(content_);
-
+    // Built from the top down, each piece made in its place: a finished piece put under another one
+    // is restyled by Qt, all of it, and again at each level it goes up. The order in which the pieces
+    // are made is the order of the Tab key.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    titleBar_ = new TillTitleBar(*state_, this);
     layout->addWidget(titleBar_);
+    body_ = new QStackedLayout;
     layout->addLayout(body_, 1);
+
+    auto* loading = new QWidget(this);
+    loading->setObjectName(QStringLiteral("tillLoading"));
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new ProgressSpinner(Qt::white, 44), 0, Qt::AlignCenter);
+    body_->addWidget(loading);
+
+    content_ = new QWidget(this);
+    body_->addWidget(content_);
+    auto* row = new QHBoxLayout(content_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(buildCatalogueColumn(content_), 3);
+    cartPanel_ = new CartPanel(*state_, content_);
+    row->addWidget(cartPanel_, 2);
+    // Made last, so that Tab reaches it after the panel.
+    bottomBar_ = new BottomCartBar(*state_, this);
     layout->addWidget(bottomBar_);
 
     auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
@@ -150,11 +155,14 @@ QCoro::Task<void> POSHomePage::pullToSynchronise()
         pull_->setRefreshing(false);
 }
 
-QWidget* POSHomePage::buildCatalogueColumn()
+QWidget* POSHomePage::buildCatalogueColumn(QWidget* parent)
 {
-    auto* column = new QWidget;
+    auto* column = new QWidget(parent);
     column->setObjectName(QStringLiteral("catalogueColumn"));
-    auto* searchBox = new IconTextField(QStringLiteral("search"), QStringLiteral("Rechercher un produit..."));
+    auto* layout = new QVBoxLayout(column);
+    auto* searchBox = new IconTextField(QStringLiteral("search"), QStringLiteral("Rechercher un produit..."), column);
+    categories_ = new CategoryStrip(column);
+    grid_ = new ProductGrid(column);
     search_ = searchBox->edit();
     search_->setObjectName(QStringLiteral("searchField"));
     ui::addClearButton(search_);
@@ -170,7 +178,6 @@ QWidget* POSHomePage::buildCatalogueColumn()
     });
     model->setLocalImageExists([state](const QString& path) { return state->localImageExists(path); });
 
-    auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 10, 0, 0);
     layout->setSpacing(6);
     auto* searchRow = new QHBoxLayout;

@@ -49,7 +49,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* buildCatalogueColumn();
+    QWidget* buildCatalogueColumn(QWidget* parent);
     void applyLayout();
     void renderLoading();
     void updateBottomBar();
@@ -64,14 +64,14 @@ private:
     QCoro::Task<void> pullToSynchronise();
 
     POSHomePageState* state_;
-    TillTitleBar* titleBar_;
-    QStackedLayout* body_;
-    QWidget* content_;
-    QLineEdit* search_;
-    CategoryStrip* categories_;
-    ProductGrid* grid_;
-    CartPanel* cartPanel_;
-    BottomCartBar* bottomBar_;
+    TillTitleBar* titleBar_ = nullptr;
+    QStackedLayout* body_ = nullptr;
+    QWidget* content_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    CategoryStrip* categories_ = nullptr;
+    ProductGrid* grid_ = nullptr;
+    CartPanel* cartPanel_ = nullptr;
+    BottomCartBar* bottomBar_ = nullptr;
     QList<qint64> badgedProducts_; // the products in the cart when the tiles were last drawn
     TillDrawer* menu_ = nullptr;
     DrawerHost* drawer_ = nullptr;

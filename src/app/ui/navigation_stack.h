@@ -34,6 +34,7 @@ public:
     void resetToRoot() override;
     int depth() const override;
     QWidget* top() const override;
+    QWidget* screenParent() const override { return const_cast<NavigationStack*>(this); }
 
     // Screens from the bottom of the stack to the top.
     std::vector<QWidget*> screens() const;

@@ -37,4 +37,8 @@ public:
 
     virtual int depth() const = 0;
     virtual QWidget* top() const = 0;
+    // The widget screens are shown in, or null. A large screen made with it as its parent goes on the
+    // stack where it was made: a finished screen moved under another widget is restyled by Qt, all of
+    // it, which a till's selling screen pays in milliseconds at every start.
+    virtual QWidget* screenParent() const = 0;
 };

@@ -409,12 +409,17 @@ TEST(TillPageTest, ScrollingTheGridPaintsOnlyTheStripThatComesInOnNarrowAndWideT
         });
         QWidget* viewport = till.grid()->viewport();
         ASSERT_GT(till.grid()->verticalScrollBar()->maximum(), 200);
+        till.app.repaint(); // what the start has still to draw is drawn now: only the scroll is recorded
         PaintRecorder recorder;
         viewport->installEventFilter(&recorder);
-        till.grid()->verticalScrollBar()->setValue(90);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.painted.isEmpty(); }, 1000));
-        QTest::qWait(20);
-        EXPECT_EQ(recorder.painted, QRegion(0, viewport->height() - 90, viewport->width(), 90));
+        for (const int step : {1, 2, 3}) {
+            SCOPED_TRACE(step);
+            recorder.painted = QRegion();
+            till.grid()->verticalScrollBar()->setValue(90 * step);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.painted.isEmpty(); }, 1000));
+            QTest::qWait(20);
+            EXPECT_EQ(recorder.painted, QRegion(0, viewport->height() - 90, viewport->width(), 90));
+        }
         viewport->removeEventFilter(&recorder);
     }
 }

@@ -51,7 +51,7 @@ void AuthChecker::decide()
         ui::navigator().replaceAll(new LoginPage);
         return;
     case AuthCheckerState::Destination::Till:
-        ui::navigator().replaceAll(new POSHomePage);
+        ui::navigator().replaceAll(new POSHomePage(ui::navigator().screenParent()));
         return;
     case AuthCheckerState::Destination::DatabaseFailed:
         failure_->setText(QStringLiteral("Impossible d'ouvrir les données de ce commerce sur cet ordinateur.\n")

@@ -166,7 +166,7 @@ void LoginPage::submit()
 
 void LoginPage::openTill()
 {
-    ui::navigator().replaceAll(new POSHomePage);
+    ui::navigator().replaceAll(new POSHomePage(ui::navigator().screenParent()));
 }
 
 void LoginPage::mousePressEvent(QMouseEvent* event)
