@@ -334,6 +334,54 @@ TEST(ProductGridViewTest, ADrawnTileShowsItsPictureWhenItArrivesAndTheCartQuanti
     screenshots::save(grid, "product-grid-picture-badge");
 }
 
+TEST(ProductGridViewTest, ATileDrawnWholeOnTheViewAndOneKeptAndCopiedLookTheSame)
+{
+    // A tile the paint redraws whole for the first time is drawn straight on the view and not kept;
+    // one drawn a strip at a time (as a scroll brings it in) is kept and copied. Both must show the
+    // same pixels.
+    theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    QTemporaryDir folder;
+    const QString photo = folder.filePath("photo.png");
+    QImage picture(400, 400, QImage::Format_RGB32);
+    picture.fill(QColor(30, 160, 90));
+    ASSERT_TRUE(picture.save(photo));
+    auto products = std::make_shared<std::vector<ProductModel>>();
+    for (int i = 0; i < 12; ++i) {
+        ProductModel p = product(i + 1, QStringLiteral("Produit %1").arg(i + 1), QStringLiteral("Bières"));
+        if (i % 3 == 0)
+            p.localImage = photo;
+        products->push_back(p);
+    }
+    ProductGrid grid;
+    grid.resize(480, 800);
+    QSignalSpy arrived(grid.pictures(), &TilePictures::pictureReady);
+    grid.model()->setCatalogue(products);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.size() >= 1; }, 5000));
+    QTest::qWait(50);
+    ProductGridView* view = grid.view();
+    QWidget* viewport = view->viewport();
+    ProductTileDelegate* delegate = view->tileDelegate();
+
+    int cutByTheEdge = 0;
+    for (int row = 0; row < grid.model()->rowCount(); ++row) {
+        const QRect tile = view->visualRect(grid.model()->index(row));
+        if (tile.intersects(viewport->rect()) && !viewport->rect().contains(tile))
+            ++cutByTheEdge;
+    }
+    const int keptBefore = delegate->cachedTileCount();
+    const QImage whole = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_LE(delegate->cachedTileCount() - keptBefore, cutByTheEdge) << "tiles drawn whole are not kept";
+
+    QImage inStrips(whole.size(), QImage::Format_RGB32);
+    inStrips.fill(Qt::black);
+    for (int y = 0; y < viewport->height(); y += 37)
+        viewport->render(&inStrips, QPoint(0, y), QRegion(0, y, viewport->width(), 37));
+    EXPECT_GT(delegate->cachedTileCount(), keptBefore) << "tiles drawn in strips are kept";
+    EXPECT_EQ(inStrips, whole);
+}
+
 TEST(TilePicturesTest, PicturesAreDecodedAtTileSizeOffTheEventLoopAndFailuresAreRemembered)
 {
     TestPlatform platform;

@@ -6,6 +6,7 @@
 #include "ui/safe_slot.h"
 #include "ui/theme.h"
 
+#include <QPaintEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -47,6 +48,13 @@ ProductGridView::ProductGridView(ProductGridModel* model, TilePictures* pictures
     ui::connectSafely(this, &QListView::activated, this, QStringLiteral("Choix du produit"),
                       [this](const QModelIndex& index) { emit productActivated(index.row()); });
     connect(pictures_, &TilePictures::pictureReady, this, &ProductGridView::pictureArrived);
+}
+
+void ProductGridView::paintEvent(QPaintEvent* event)
+{
+    delegate_->setRepainted(event->region());
+    QListView::paintEvent(event);
+    delegate_->setRepainted(QRegion());
 }
 
 void ProductGridView::updateTileSize()

@@ -35,6 +35,7 @@ signals:
     void productActivated(int row);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -83,15 +83,27 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     key += QString::number(tile_.width()) + QLatin1Char('x') + QString::number(tile_.height()) + QLatin1Char('@')
         + QString::number(ratio) + (focused ? QLatin1Char('f') : QLatin1Char('-')) + QString::number(behind.rgba(), 16);
 
-    QPixmap face;
+    const QPoint origin = option.rect.topLeft() - QPoint(kFocusBleed, kFocusBleed);
     if (const QPixmap* kept = tiles_.object(key)) {
-        face = *kept;
-    } else {
-        face = drawTile(row, focused, picture, behind, ratio);
-        // A pixmap bigger than the whole cache is not kept (QCache deletes it): the copy drawn here is.
-        tiles_.insert(key, new QPixmap(face), std::max<qsizetype>(1, qsizetype(face.width()) * face.height() * 4));
+        painter->drawPixmap(origin, *kept);
+        return;
     }
-    painter->drawPixmap(option.rect.topLeft() - QPoint(kFocusBleed, kFocusBleed), face);
+    if (QRegion(option.rect).subtracted(repainted_).isEmpty() && !drawnWholeOnce_.contains(key)) {
+        drawnWholeOnce_.insert(key, new bool(true));
+        // Redrawn whole for the first time: straight on the view, without a new picture's worth of
+        // memory to fill. Drawn whole again, it is kept like the others.
+        const Ground& ground = groundOf(focused, picture, behind, ratio);
+        painter->save();
+        painter->translate(origin);
+        painter->drawPixmap(0, 0, ground.tile);
+        paintOverGround(*painter, ground, row, picture, ratio);
+        painter->restore();
+        return;
+    }
+    const QPixmap face = drawTile(row, focused, picture, behind, ratio);
+    // A pixmap bigger than the whole cache is not kept (QCache deletes it): the copy drawn here is.
+    tiles_.insert(key, new QPixmap(face), std::max<qsizetype>(1, qsizetype(face.width()) * face.height() * 4));
+    painter->drawPixmap(origin, face);
 }
 
 QPixmap ProductTileDelegate::drawTile(int row, bool focused, const Picture& picture, const QColor& behind, qreal ratio) const
@@ -99,6 +111,13 @@ QPixmap ProductTileDelegate::drawTile(int row, bool focused, const Picture& pict
     const Ground ground = groundOf(focused, picture, behind, ratio);
     QPixmap face = ground.tile; // painted on a copy: the ground stays as it is for other tiles
     QPainter painter(&face);
+    paintOverGround(painter, ground, row, picture, ratio);
+    return face;
+}
+
+void ProductTileDelegate::paintOverGround(QPainter& painter, const Ground& ground, int row, const Picture& picture,
+                                          qreal ratio) const
+{
     const QRect tile(QPoint(kFocusBleed, kFocusBleed), tile_);
     const QRect area = pictureRect().translated(tile.topLeft());
     if (picture.found.state == TilePictures::State::Ready) {
@@ -107,7 +126,6 @@ QPixmap ProductTileDelegate::drawTile(int row, bool focused, const Picture& pict
         painter.drawPixmap(QPointF(0, 0), ground.corners);
     }
     paintContent(painter, tile, area, row, ratio);
-    return face;
 }
 
 QString ProductTileDelegate::groundKey(bool focused, const Picture& picture, const QColor& behind, qreal ratio) const

@@ -9,11 +9,15 @@
 // whether it has arrived, size, ratio, focus, the colour behind it), so a tile whose badge or picture
 // changes gets a new key and is drawn again, and a tile scrolled back into sight is only copied.
 // The pixmaps are opaque, filled with the colour behind the tiles, so text is drawn as on the screen.
+// A tile not kept yet that the paint redraws whole for the first time (the first frame) is drawn
+// straight on the view; tiles drawn in part (a strip at a time as a scroll brings them in) or drawn
+// whole again are kept.
 
 #include <QFont>
 #include <QCache>
 #include <QHash>
 #include <QPixmap>
+#include <QRegion>
 #include <QStaticText>
 #include <QStyledItemDelegate>
 
@@ -47,6 +51,10 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // The part of the view the paint under way redraws (none outside a paint): a tile inside it whole
+    // and not kept yet is drawn straight on the view.
+    void setRepainted(const QRegion& region) { repainted_ = region; }
+
     // Tiles drawn and kept: for tests and the benchmark.
     int cachedTileCount() const { return static_cast<int>(tiles_.count()); }
     qsizetype cachedTileBytes() const { return tiles_.totalCost(); }
@@ -68,6 +76,8 @@ private:
     enum class TextRole { Small, Price };
 
     QPixmap drawTile(int row, bool focused, const Picture& picture, const QColor& behind, qreal ratio) const;
+    // What a tile shows over its ground, the ground's top left corner at the painter's origin.
+    void paintOverGround(QPainter& painter, const Ground& ground, int row, const Picture& picture, qreal ratio) const;
     QString groundKey(bool focused, const Picture& picture, const QColor& behind, qreal ratio) const;
     const Ground& groundOf(bool focused, const Picture& picture, const QColor& behind, qreal ratio) const;
     void paintContent(QPainter& painter, const QRect& tile, const QRect& area, int row, qreal ratio) const;
@@ -87,8 +97,11 @@ private:
     QFont priceFont_;
     QFont smallFont_;
     QFont badgeFont_;
+    QRegion repainted_;
     mutable QHash<QString, QPixmap> iconCache_;
     mutable QCache<QString, QPixmap> tiles_{kTileCacheBytes};
+    // The keys of the tiles drawn whole straight on the view once.
+    mutable QCache<QString, bool> drawnWholeOnce_{kMaxLines};
     mutable QCache<QString, Ground> grounds_{kGroundCacheBytes};
     mutable std::unique_ptr<Ground> lastGround_;
     mutable QCache<QString, Line> lines_{kMaxLines};
