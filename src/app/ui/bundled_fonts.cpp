@@ -9,7 +9,7 @@
 
 namespace bundled_fonts {
 
-QStringList add(const QString& path)
+QStringList registered(const QString& path)
 {
     static QHash<QString, QStringList> added;
     if (const auto it = added.constFind(path); it != added.constEnd())

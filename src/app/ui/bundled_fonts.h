@@ -5,8 +5,8 @@
 
 namespace bundled_fonts {
 
-// Registers the font of the resource `path` (":/fonts/...") on its first call and returns its family
-// names; an empty list when it cannot be read.
-QStringList add(const QString& path);
+// The family names of the font of the resource `path` (":/fonts/..."), registered on the first call;
+// an empty list when it cannot be read.
+QStringList registered(const QString& path);
 
 } // namespace bundled_fonts

@@ -44,7 +44,7 @@ std::optional<char32_t> codePointOf(const QString& name)
 QString family()
 {
     static const QString name = [] {
-        const QStringList families = bundled_fonts::add(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+        const QStringList families = bundled_fonts::registered(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
         return families.isEmpty() ? QStringLiteral("Material Icons") : families.first();
     }();
     return name;

@@ -20,7 +20,7 @@ void loadBundledFonts()
     loaded = true;
     // The icon font is registered by the icons, on the first one drawn.
     for (const char* file : {":/fonts/Roboto-Regular.ttf", ":/fonts/Roboto-Medium.ttf", ":/fonts/Roboto-Bold.ttf"})
-        bundled_fonts::add(QString::fromLatin1(file));
+        bundled_fonts::registered(QString::fromLatin1(file));
 }
 
 QString styleSheet()
