@@ -5,8 +5,51 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace ui {
+namespace {
+
+// Qt draws a field's buttons small (a 16-pixel picture); a finger gets the whole end of the field, a
+// touch target wide, while the cross shows. The text stops before that end, so a tap there never
+// meant to place the cursor.
+class ClearTarget final : public QObject {
+public:
+    ClearTarget(QLineEdit* field, QAction* clear) : QObject(field), field_(field), clear_(clear)
+    {
+        QStyle* style = field->style();
+        const int drawn = style->pixelMetric(QStyle::PM_LineEditIconSize, nullptr, field) + 6
+            + style->pixelMetric(QStyle::PM_LineEditIconMargin, nullptr, field);
+        const QMargins margins = field->textMargins();
+        field->setTextMargins(margins.left(), margins.top(), margins.right() + std::max(0, theme::kTouchTarget - drawn),
+                              margins.bottom());
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched != field_ || !clear_->isVisible()
+            || (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick))
+            return false;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || mouse->position().x() < field_->width() - theme::kTouchTarget)
+            return false;
+        if (type == QEvent::MouseButtonRelease)
+            clear_->trigger();
+        return true; // the end of the field is the cross's: no cursor moved, no text selected
+    }
+
+private:
+    QLineEdit* field_;
+    QAction* clear_;
+};
+
+} // namespace
 
 QAction* addClearButton(QLineEdit* field)
 {
@@ -22,6 +65,7 @@ QAction* addClearButton(QLineEdit* field)
         field->clear();
         emit field->textEdited(QString());
     });
+    new ClearTarget(field, clear);
     return clear;
 }
 

@@ -4,7 +4,8 @@
 // QLineEdit's own clear button takes its picture from the style, whose first use makes Qt open every
 // image format plug-in on disk to read one PNG: tens of milliseconds while the till's first screen is
 // built. This one behaves the same way: shown only while the field holds text, and emptying the field
-// as typing would, so that handlers of textEdited hear it.
+// as typing would, so that handlers of textEdited hear it. While it shows, a tap anywhere on the last
+// touch target's width of the field is a tap on it; the text stops before that end.
 
 class QAction;
 class QLineEdit;

@@ -60,3 +60,34 @@ TEST(ClearButtonTest, ShowsWhileThereIsTextAndATapEmptiesTheFieldAsTypingWould)
     EXPECT_FALSE(button->isVisible());
     EXPECT_EQ(edited.size(), 1);
 }
+
+TEST(ClearButtonTest, AFingerGetsTheWholeEndOfTheFieldAndTheTextStopsBeforeIt)
+{
+    theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    QLineEdit field;
+    field.resize(300, field.sizeHint().height());
+    ui::addClearButton(&field);
+    field.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+    const int middle = field.height() / 2;
+    const int zoneStart = field.width() - theme::kTouchTarget;
+
+    // A long text ends before the cross's end of the field, the cursor with it.
+    QTest::keyClicks(&field, "Brochettes de chevre grillees au feu de bois, frites et salade");
+    field.setFocus(); // the field scrolls its text to the cursor
+    QApplication::processEvents();
+    EXPECT_LE(field.inputMethodQuery(Qt::ImCursorRectangle).toRect().right(), zoneStart);
+
+    // Just before that end, a tap places the cursor; within it, a tap empties the field.
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(zoneStart - 12, middle));
+    EXPECT_FALSE(field.text().isEmpty());
+    QSignalSpy edited(&field, &QLineEdit::textEdited);
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(zoneStart + 8, middle));
+    EXPECT_TRUE(field.text().isEmpty());
+    EXPECT_EQ(edited.size(), 1);
+
+    // Empty, the field's end is the field's again: a tap there only gives it the cursor.
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(zoneStart + 8, middle));
+    EXPECT_TRUE(field.hasFocus());
+    EXPECT_EQ(edited.size(), 1);
+}
