@@ -27,7 +27,6 @@ const QString kUnidentifiedCashier = QStringLiteral("Caissier non identifié");
 
 QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-// An error's text as the screen shows it.
 // The closure writes the merchant's database after waiting on the recap dialog: by then the merchant
 // must still be the one signed in, with their database open.
 bool sessionIsStill(qint64 userId)
