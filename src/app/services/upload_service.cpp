@@ -235,6 +235,12 @@ QCoro::Task<bool> UploadService::syncPendingSales(UploadHooks hooks)
         co_return false;
     }
     const SessionAtStart session = SessionAtStart::now();
+    const auto sessionEnded = [&session] {
+        if (session.stillCurrent())
+            return false;
+        reportSessionChanged(QStringLiteral("Synchronisation des ventes"));
+        return true;
+    };
     const UploadHooks::Pause pause = pauseOf(hooks);
     const SqlRows sales = DBHelper::instance().getUnsyncedVentes();
     if (sales.empty())
@@ -262,26 +268,20 @@ QCoro::Task<bool> UploadService::syncPendingSales(UploadHooks hooks)
         if (!upcomingRead) {
             // Read from the store after the wait for the request to leave: a sign-out meanwhile has
             // closed the merchant's file.
-            if (!session.stillCurrent()) {
-                reportSessionChanged(QStringLiteral("Synchronisation des ventes"));
+            if (sessionEnded())
                 co_return false;
-            }
             upcoming = nextSalesBatch(sales, from, lastNumber);
             upcomingRead = true;
         }
         std::optional<QString> failure = co_await salesAnswerFailure(std::move(call));
         std::optional<BackOfficeCall> next;
         if (!failure) {
-            if (!session.stillCurrent()) {
-                reportSessionChanged(QStringLiteral("Synchronisation des ventes"));
+            if (sessionEnded())
                 co_return false;
-            }
             if (upcoming) {
                 next = co_await startSalesBatch(upcoming->batch, token);
-                if (!session.stillCurrent()) {
-                    reportSessionChanged(QStringLiteral("Synchronisation des ventes"));
+                if (sessionEnded())
                     co_return false;
-                }
             }
             try {
                 DBHelper::instance().markVentesAsSynced(current->batch.saleIds);
@@ -315,10 +315,8 @@ QCoro::Task<bool> UploadService::syncPendingSales(UploadHooks hooks)
             notify(hooks.pendingChanged);
             co_return false;
         }
-        if (!session.stillCurrent()) {
-            reportSessionChanged(QStringLiteral("Synchronisation des ventes"));
+        if (sessionEnded())
             co_return false;
-        }
         ++attempt;
         call = co_await startSalesBatch(current->batch, token);
     }
