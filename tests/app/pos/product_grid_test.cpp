@@ -267,6 +267,28 @@ TEST(ProductGridViewTest, ScrollingMovesWhatIsDrawnAndPaintsOnlyTheStripThatCome
 
 namespace {
 
+// A picture of one colour saved as a PNG in `folder`, for products to show.
+QString savedPhoto(const QTemporaryDir& folder, const QColor& colour)
+{
+    const QString path = folder.filePath("photo.png");
+    QImage photo(400, 400, QImage::Format_RGB32);
+    photo.fill(colour);
+    return photo.save(path) ? path : QString();
+}
+
+// `count` products of one category, every `pictureEvery`-th one (the first included) showing `photo`.
+std::shared_ptr<std::vector<ProductModel>> productsWithPictures(int count, int pictureEvery, const QString& photo)
+{
+    auto products = std::make_shared<std::vector<ProductModel>>();
+    for (int i = 0; i < count; ++i) {
+        ProductModel p = product(i + 1, QStringLiteral("Produit %1").arg(i + 1), QStringLiteral("Bières"));
+        if (i % pictureEvery == 0)
+            p.localImage = photo;
+        products->push_back(p);
+    }
+    return products;
+}
+
 // Whether the area shows a pixel of `colour` (give or take a little).
 bool shows(const QImage& image, const QRect& area, const QColor& colour)
 {
@@ -287,17 +309,10 @@ TEST(ProductGridViewTest, ADrawnTileShowsItsPictureWhenItArrivesAndTheCartQuanti
     // The till's theme (its scroll bar's width sets the tiles' size), as in the till and the screenshot.
     theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     QTemporaryDir folder;
-    const QString photo = folder.filePath("photo.png");
-    QImage red(400, 400, QImage::Format_RGB32);
-    red.fill(QColor(200, 30, 40));
-    ASSERT_TRUE(red.save(photo));
-    auto products = std::make_shared<std::vector<ProductModel>>();
-    for (int i = 0; i < 6; ++i) {
-        ProductModel p = product(i + 1, QStringLiteral("Produit %1").arg(i + 1), QStringLiteral("Bières"));
-        if (i == 0)
-            p.localImage = photo;
-        products->push_back(p);
-    }
+    const QColor red(200, 30, 40);
+    const QString photo = savedPhoto(folder, red);
+    ASSERT_FALSE(photo.isEmpty());
+    const auto products = productsWithPictures(6, 6, photo);
     ProductGrid grid;
     grid.resize(480, 800);
     int quantity = 0;
@@ -318,7 +333,7 @@ TEST(ProductGridViewTest, ADrawnTileShowsItsPictureWhenItArrivesAndTheCartQuanti
 
     // The decoding may be over before the window is shown: wait only when it is not.
     ASSERT_TRUE(!arrived.isEmpty() || arrived.wait(5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(drawn(), picture, red.pixelColor(0, 0)); }, 1000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(drawn(), picture, red); }, 1000))
         << "the tile drawn while its picture loaded is drawn again with the picture";
     EXPECT_FALSE(shows(drawn(), badgeCorner, orange));
 
@@ -327,7 +342,7 @@ TEST(ProductGridViewTest, ADrawnTileShowsItsPictureWhenItArrivesAndTheCartQuanti
         quantity = inCart;
         grid.model()->quantitiesChanged({1});
         EXPECT_EQ(shows(drawn(), badgeCorner, orange), inCart > 0);
-        EXPECT_TRUE(shows(drawn(), picture, red.pixelColor(0, 0)));
+        EXPECT_TRUE(shows(drawn(), picture, red));
     }
     quantity = 3;
     grid.model()->quantitiesChanged({1});
@@ -341,17 +356,9 @@ TEST(ProductGridViewTest, ATileDrawnWholeOnTheViewAndOneKeptAndCopiedLookTheSame
     // same pixels.
     theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     QTemporaryDir folder;
-    const QString photo = folder.filePath("photo.png");
-    QImage picture(400, 400, QImage::Format_RGB32);
-    picture.fill(QColor(30, 160, 90));
-    ASSERT_TRUE(picture.save(photo));
-    auto products = std::make_shared<std::vector<ProductModel>>();
-    for (int i = 0; i < 12; ++i) {
-        ProductModel p = product(i + 1, QStringLiteral("Produit %1").arg(i + 1), QStringLiteral("Bières"));
-        if (i % 3 == 0)
-            p.localImage = photo;
-        products->push_back(p);
-    }
+    const QString photo = savedPhoto(folder, QColor(30, 160, 90));
+    ASSERT_FALSE(photo.isEmpty());
+    const auto products = productsWithPictures(12, 3, photo);
     ProductGrid grid;
     grid.resize(480, 800);
     QSignalSpy arrived(grid.pictures(), &TilePictures::pictureReady);
