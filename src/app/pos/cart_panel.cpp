@@ -437,6 +437,7 @@ void CartPanel::renderLines()
         rows_.back()->deleteLater();
         rows_.pop_back();
     }
+    const size_t kept = rows_.size();
     while (rows_.size() < lines.size()) {
         auto* row = new CartLineRow;
         connect(row, &CartLineRow::editPrice, this, &CartPanel::editPriceRequested);
@@ -449,9 +450,10 @@ void CartPanel::renderLines()
     for (size_t i = 0; i < lines.size(); ++i)
         rows_[i]->setLine(static_cast<int>(i), lines[i], currencyLabel);
     emptyCart_->setVisible(lines.empty());
-    QWidget* previous = linesArea_; // new rows are made after the payment inputs: Tab reads them first
-    for (const CartLineRow* row : rows_)
-        previous = ui::chainTabOrder(previous, row->tabStops());
+    // New rows are made after the payment inputs: Tab reads them after the rows kept, before the inputs.
+    QWidget* previous = kept == 0 ? static_cast<QWidget*>(linesArea_) : rows_[kept - 1]->tabStops().last();
+    for (size_t i = kept; i < rows_.size(); ++i)
+        previous = ui::chainTabOrder(previous, rows_[i]->tabStops());
 }
 
 void CartPanel::render()

@@ -5,6 +5,7 @@
 #include "main.h"
 #include "pages/caissiers/cashier_lock_page.h"
 #include "pos/bottom_cart_bar.h"
+#include "pos/cart_line_row.h"
 #include "pos/pos_home_page.h"
 #include "pos/pos_home_state.h"
 #include "services/caissier_service.h"
@@ -501,6 +502,8 @@ TEST(TillPageTest, TabGoesThroughTheSellingScreenInReadingOrder)
     // their place, between the search and the grid, and between the lines' area and the payment.
     TillWindow till(QSize(1280, 720));
     till.tapTile(0);
+    QApplication::processEvents();
+    till.tapTile(3); // a second line, its row made by a later change of the cart
     QTest::keyClicks(till.find("receivedField"), "5000"); // the pay button takes the focus once enabled
     QApplication::processEvents();
     QWidget* start = till.find("searchField");
@@ -510,13 +513,17 @@ TEST(TillPageTest, TabGoesThroughTheSellingScreenInReadingOrder)
         QWidget* focused = QApplication::focusWidget();
         if (!focused || (step > 0 && focused == start))
             break;
-        visited << focused->objectName();
+        QString name = focused->objectName();
+        if (const auto* row = qobject_cast<CartLineRow*>(focused->parentWidget()))
+            name += QLatin1Char('#') + QString::number(row->index());
+        visited << name;
         QTest::keyClick(focused, Qt::Key_Tab);
     }
     const QStringList expected = {
         "searchField", "categoryStrip", "categoryChipAll", "categoryChip", "categoryChip", "categoryChip",
-        "categoryChip", "categoryChip", "productGrid", "cartLinesArea", "cartLineMinus", "cartLinePlus",
-        "cartLinePrice", "cartLineRemove", "paymentScroll", "cashMode", "paymentCurrency", "receivedField",
+        "categoryChip", "categoryChip", "productGrid", "cartLinesArea", "cartLineMinus#0", "cartLinePlus#0",
+        "cartLinePrice#0", "cartLineRemove#0", "cartLineMinus#1", "cartLinePlus#1", "cartLinePrice#1",
+        "cartLineRemove#1", "paymentScroll", "cashMode", "paymentCurrency", "receivedField",
         "payButton", "tillMenuButton", "lockButton", "syncIndicator"};
     EXPECT_EQ(visited, expected) << visited.join(QStringLiteral(" > ")).toStdString();
 }
