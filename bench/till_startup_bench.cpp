@@ -6,9 +6,13 @@
 // Each measured start is a new process, till_startup_child (beside the till's executable, loading the
 // same application library through the same host steps). The floor is till_startup_floor, linked with
 // Qt Widgets alone, opening a bare Qt window of the same size and drawing one frame, started the same
-// way, alternating with the till in the same run: the ratio till / floor is what the goal is about. Wall time is taken by this process from the
-// start of the child to the line the child writes at its first frame; the processor time is the
-// child's own (user + system, every thread), read by the child at that moment.
+// way, alternating with the till in the same run: the ratio till / floor is what the goal is about.
+// Wall time is taken by this process from the start of the child to the line the child writes at its
+// first frame; the processor time is the child's own (user + system, every thread), read by the child
+// at that moment. Two more figures tell what of the till's time is not the till's own code: the
+// "text floor" (the floor's window holding one line of text, started the same way in each round) and
+// the time the child took to load the application library; text_library_ratio is their sum over the
+// floor.
 //
 // The merchant's folders are generated once, through the till's own store and the demo back office's
 // product pictures, and kept in the build folder (bench-data/); the children run on them under the
@@ -151,6 +155,7 @@ struct ChildRun {
     double frameWallMs = 0;
     double frameCpuMs = 0;
     long frameRssKb = 0;
+    double libraryMs = 0;
     double totalWallMs = 0;
     long rssKb = 0;
     long hwmKb = 0;
@@ -199,6 +204,8 @@ ChildRun runChild(const QString& program, const QStringList& arguments, const QS
                 run.frameCpuMs = numberAfter(line, QStringLiteral("cpu_ms"));
                 run.frameRssKb = static_cast<long>(numberAfter(line, QStringLiteral("rss_kb")));
                 run.ok = true;
+            } else if (line.startsWith(QLatin1String("till-startup-library "))) {
+                run.libraryMs = numberAfter(line, QStringLiteral("ms"));
             } else if (line.startsWith(QLatin1String("till-startup-memory "))) {
                 run.rssKb = static_cast<long>(numberAfter(line, QStringLiteral("rss_kb")));
                 run.hwmKb = static_cast<long>(numberAfter(line, QStringLiteral("hwm_kb")));
@@ -231,12 +238,13 @@ void BM_StartToFirstFrame(benchmark::State& bench)
     const int products = static_cast<int>(bench.range(0));
     const QString home = preparedFixture(products);
     for (auto _ : bench) {
-        std::vector<double> floorWall, floorCpu, tillWall, tillCpu;
+        std::vector<double> floorWall, floorCpu, textFloorWall, libraryWall, tillWall, tillCpu;
         // A first round, not counted, so that every measured start finds its files in the page cache.
         for (int round = -1; round < kRounds; ++round) {
             const ChildRun floor = runChild(QStringLiteral(FLOOR_PATH), {}, QString());
+            const ChildRun textFloor = runChild(QStringLiteral(FLOOR_PATH), {QStringLiteral("text")}, QString());
             const ChildRun till = runChild(childPath(), {QStringLiteral("till")}, home);
-            for (const ChildRun* run : {&floor, &till}) {
+            for (const ChildRun* run : {&floor, &textFloor, &till}) {
                 if (!run->ok) {
                     bench.SkipWithError(run->error.toUtf8().constData());
                     return;
@@ -246,6 +254,8 @@ void BM_StartToFirstFrame(benchmark::State& bench)
                 continue;
             floorWall.push_back(floor.frameWallMs);
             floorCpu.push_back(floor.frameCpuMs);
+            textFloorWall.push_back(textFloor.frameWallMs);
+            libraryWall.push_back(till.libraryMs);
             tillWall.push_back(till.frameWallMs);
             tillCpu.push_back(till.frameCpuMs);
         }
@@ -256,6 +266,11 @@ void BM_StartToFirstFrame(benchmark::State& bench)
         bench.counters["till_cpu_ms"] = median(tillCpu);
         bench.counters["ratio"] = median(tillWall) / median(floorWall);
         bench.counters["cpu_ratio"] = median(tillCpu) / median(floorCpu);
+        // What the till pays before any of its own code runs, against the same floor: a window that
+        // writes one line, plus the application library's loading.
+        bench.counters["text_floor_ms"] = median(textFloorWall);
+        bench.counters["library_ms"] = median(libraryWall);
+        bench.counters["text_library_ratio"] = (median(textFloorWall) + median(libraryWall)) / median(floorWall);
     }
 }
 

@@ -13,8 +13,9 @@
 //                                        grid once, top to bottom, a page per frame, lets the pictures
 //                                        settle and reports the memory
 //
-// At the first frame it writes "till-startup-frame cpu_ms=<user + system time of the process>
-// rss_kb=<resident memory>" on standard output; after the scroll, "till-startup-memory rss_kb=…
+// Once the application library is loaded it writes "till-startup-library ms=<time dlopen took, its
+// libraries and relocations included>"; at the first frame, "till-startup-frame cpu_ms=<user + system
+// time of the process> rss_kb=<resident memory>" on standard output; after the scroll, "till-startup-memory rss_kb=…
 // hwm_kb=… pages=…". Exit code 0 when it reported, 1 when the till could not start or never drew its
 // grid. With TILL_STARTUP_GRAB naming a PNG file, the window as drawn at that first frame is saved
 // there, to look at. The floor it is compared with is till_startup_floor.
@@ -110,8 +111,11 @@ int main(int argc, char* argv[])
     const std::unique_ptr<RawPrinting> rawPrinting = makeRawPrinting();
 
     ApplicationLibrary library;
+    QElapsedTimer loading;
+    loading.start();
     if (!library.load())
         return fail(library.error());
+    std::printf("till-startup-library ms=%.2f\n", static_cast<double>(loading.nsecsElapsed()) / 1e6);
 
     BrindovelHost host;
     host.connectivity = &connectivity;
