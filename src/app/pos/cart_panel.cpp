@@ -5,6 +5,7 @@
 #include "pos/cart_line_row.h"
 #include "pos/pos_home_state.h"
 #include "ui/clear_button.h"
+#include "ui/drop_down_box.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/safe_slot.h"
@@ -115,7 +116,7 @@ CartPanel::CartPanel(POSHomePageState& state, QWidget* parent)
       subtotal_(label(QStringLiteral("subtotal"), 16)), vat_(label(QStringLiteral("vatAmount"), 16)),
       total_(label(QStringLiteral("total"), 28, QFont::Bold)), modes_(new QButtonGroup(this)),
       cash_(new QRadioButton(QStringLiteral("Cash (espèces)"))),
-      electronic_(new QRadioButton(QStringLiteral("Mobile Money / Carte"))), currency_(new QComboBox),
+      electronic_(new QRadioButton(QStringLiteral("Mobile Money / Carte"))), currency_(new ui::DropDownBox),
       rate_(label(QStringLiteral("appliedRate"), 14)), received_(new QLineEdit),
       receivedEquivalent_(label(QStringLiteral("receivedEquivalent"), 15)),
       rateError_(label(QStringLiteral("rateError"), 14)), change_(label(QStringLiteral("change"), 22, QFont::Bold)),

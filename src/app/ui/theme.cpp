@@ -49,6 +49,8 @@ QLineEdit:focus { border: 2px solid %3; }
 QPlainTextEdit { padding: 6px; border-radius: 8px; border: 1px solid #3A5A80; background: #0F3056; color: white;
                  selection-background-color: %3; }
 QPlainTextEdit:focus { border: 2px solid %3; }
+QComboBox[glyphArrow="true"]::drop-down { subcontrol-origin: padding; subcontrol-position: center right;
+                                          width: 32px; border: none; background: transparent; }
 QScrollArea { border: none; background: transparent; }
 QLabel#appBarSubtitle { color: %6; }
 QLabel[error="true"] { color: %7; }
