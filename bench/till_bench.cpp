@@ -1,5 +1,6 @@
 // The till's own work, measured through its state: filtering the catalogue as the cashier types (one
-// letter and five letters, over 20,000 and 100,000 products), and a pay tap until the receipt's bytes
+// letter and five letters, over 20,000 and 100,000 products), the catalogue read again after a
+// download (how long the window thread is held), and a pay tap until the receipt's bytes
 // reach the printer (the sale and its lines recorded, the logo and QR rasters made off the UI thread,
 // the ticket built, the job handed to the printer thread).
 //
@@ -21,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -187,6 +189,57 @@ void BM_FirstRefilterBuildsTheIndex(benchmark::State& bench)
     }
 }
 
+// The catalogue read again after a download, until the grid shows it and the cashier's first search
+// has been answered: the window thread's share, as blocks between two passes of the event loop. The
+// longest block is what the cashier sees as a freeze.
+void BM_StoredCatalogueReloadAfterADownload(benchmark::State& bench)
+{
+    const int products = static_cast<int>(bench.range(0));
+    BenchTill till;
+    DBHelper::instance().insertProducts(catalogue(products));
+    till.open();
+    if (!QTest::qWaitFor([&] { return !till.state->isReadingCatalogue(); }, 60000)) {
+        bench.SkipWithError("the start's read of the catalogue never ended");
+        return;
+    }
+    double longestBlock = 0;
+    double windowThread = 0;
+    int turn = 0;
+    for (auto _ : bench) {
+        QElapsedTimer clock;
+        clock.start();
+        const auto block = [&](auto&& work) {
+            QElapsedTimer blockClock;
+            blockClock.start();
+            work();
+            const double ms = static_cast<double>(blockClock.nsecsElapsed()) / 1e6;
+            longestBlock = std::max(longestBlock, ms);
+            windowThread += ms;
+        };
+        bool ended = false;
+        bool shown = false;
+        block([&] {
+            till.state->reloadStoredCatalogue(1).then([&](bool result) {
+                shown = result;
+                ended = true;
+            });
+        });
+        while (!ended)
+            block([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+        block([&] {
+            till.state->searchProduct(turn++ % 2 ? QStringLiteral("a") : QStringLiteral("e"));
+            till.state->applyFilters();
+        });
+        bench.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        if (!shown || static_cast<int>(till.state->allProducts().size()) != products) {
+            bench.SkipWithError("the catalogue read again is not the one stored");
+            return;
+        }
+    }
+    bench.counters["longest_block_ms"] = longestBlock;
+    bench.counters["window_thread_ms"] = benchmark::Counter(windowThread, benchmark::Counter::kAvgIterations);
+}
+
 void BM_PayTapToPrinterBytes(benchmark::State& bench)
 {
     BenchTill till;
@@ -229,6 +282,7 @@ void BM_PayTapToPrinterBytes(benchmark::State& bench)
 
 BENCHMARK(BM_Refilter)->ArgsProduct({{20000, 100000}, {1, 5}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstRefilterBuildsTheIndex)->Arg(20000)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoredCatalogueReloadAfterADownload)->Arg(20000)->Arg(100000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PayTapToPrinterBytes)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -93,6 +93,10 @@ public:
     // A fresh product list from the store: both memos are dropped, the filters applied again. It is
     // the whole catalogue: a read of the whole still on its way is dropped when it arrives.
     void replaceProducts(std::vector<ProductModel> products);
+    // After a download: the merchant's catalogue read again from the store and shown, the search
+    // and category chosen applied to it. False when another merchant signed in meanwhile (nothing is
+    // shown then). Raises AppError when the store cannot be read.
+    QCoro::Task<bool> reloadStoredCatalogue(qint64 userId);
     // Whether allProducts is the whole catalogue. A start on a catalogue larger than its first rows
     // shows those at once and reads the whole on a worker thread; until that arrives, this is false.
     bool isCatalogueWhole() const { return catalogueWhole_; }

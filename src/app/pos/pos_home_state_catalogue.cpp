@@ -116,6 +116,14 @@ QCoro::Task<void> POSHomePageState::receiveWholeCatalogue(QFuture<WholeCatalogue
     }
 }
 
+QCoro::Task<bool> POSHomePageState::reloadStoredCatalogue(qint64 userId)
+{
+    std::vector<ProductModel> products = DBHelper::instance().getProductsForSale(userId);
+    console::line(QStringLiteral("=== PRODUITS RELUS DEPUIS SQLITE : %1 ===").arg(products.size()));
+    replaceProducts(std::move(products));
+    co_return true;
+}
+
 void POSHomePageState::ensureWholeCatalogue()
 {
     if (catalogueWhole_ || !userId_)

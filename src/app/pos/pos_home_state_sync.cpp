@@ -159,11 +159,11 @@ QCoro::Task<void> POSHomePageState::fullSynchronisation()
         co_await ProductService::syncProducts(userId);
         console::line(QStringLiteral("=== APRÈS syncProducts ==="));
         if (self && stillSignedIn()) {
-            std::vector<ProductModel> products = DBHelper::instance().getProductsForSale(userId);
-            console::line(QStringLiteral("=== PRODUITS RELUS DEPUIS SQLITE : %1 ===").arg(products.size()));
-            replaceProducts(std::move(products));
-            reloadCurrencySettings();
-            catalogueDone = true;
+            const bool shown = co_await reloadStoredCatalogue(userId);
+            if (self && shown) {
+                reloadCurrencySettings();
+                catalogueDone = true;
+            }
         }
     } catch (const std::exception& error) {
         const QString text = QStringLiteral("Erreur synchronisation produits : ") + messageOf(error);
@@ -231,7 +231,11 @@ QCoro::Task<void> POSHomePageState::quickSynchronisation()
                 co_return;
             if (!stillSignedIn())
                 throw AppError(QStringLiteral("la session a changé pendant le téléchargement du catalogue"));
-            replaceProducts(DBHelper::instance().getProductsForSale(userId));
+            const bool shown = co_await reloadStoredCatalogue(userId);
+            if (!self)
+                co_return;
+            if (!shown)
+                throw AppError(QStringLiteral("la session a changé pendant la lecture du catalogue"));
         }
         SyncGate::instance().uploadsStarting();
         outcome = co_await UploadService::syncPendingSales(hooks);
