@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,8 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+
+#include <time.h>
 
 namespace {
 
@@ -189,9 +192,18 @@ void BM_FirstRefilterBuildsTheIndex(benchmark::State& bench)
     }
 }
 
+// The processor time of the calling thread.
+double threadCpuMs()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) / 1e6;
+}
+
 // The catalogue read again after a download, until the grid shows it and the cashier's first search
-// has been answered: the window thread's share, as blocks between two passes of the event loop. The
-// longest block is what the cashier sees as a freeze.
+// has been answered: the window thread's processor time for it, and the longest time the window
+// thread could not turn its event loop (the gap between two ticks of a 1 ms timer), which is what
+// the cashier sees as a freeze.
 void BM_StoredCatalogueReloadAfterADownload(benchmark::State& bench)
 {
     const int products = static_cast<int>(bench.range(0));
@@ -202,42 +214,47 @@ void BM_StoredCatalogueReloadAfterADownload(benchmark::State& bench)
         bench.SkipWithError("the start's read of the catalogue never ended");
         return;
     }
-    double longestBlock = 0;
+    double longestGap = 0;
     double windowThread = 0;
     int turn = 0;
     for (auto _ : bench) {
-        QElapsedTimer clock;
-        clock.start();
-        const auto block = [&](auto&& work) {
-            QElapsedTimer blockClock;
-            blockClock.start();
-            work();
-            const double ms = static_cast<double>(blockClock.nsecsElapsed()) / 1e6;
-            longestBlock = std::max(longestBlock, ms);
-            windowThread += ms;
-        };
+        QElapsedTimer sinceTick;
+        QTimer heartbeat;
+        heartbeat.setTimerType(Qt::PreciseTimer);
+        heartbeat.setInterval(1);
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.restart();
+        });
         bool ended = false;
         bool shown = false;
-        block([&] {
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuBefore = threadCpuMs();
+        sinceTick.start();
+        heartbeat.start();
+        // Started from the event loop, as a download's end starts it.
+        QTimer::singleShot(0, [&] {
             till.state->reloadStoredCatalogue(1).then([&](bool result) {
                 shown = result;
+                till.state->searchProduct(turn++ % 2 ? QStringLiteral("a") : QStringLiteral("e"));
+                till.state->applyFilters();
                 ended = true;
             });
         });
         while (!ended)
-            block([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
-        block([&] {
-            till.state->searchProduct(turn++ % 2 ? QStringLiteral("a") : QStringLiteral("e"));
-            till.state->applyFilters();
-        });
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        windowThread += threadCpuMs() - cpuBefore;
         bench.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        heartbeat.stop();
+        longestGap = std::max(longestGap, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
         if (!shown || static_cast<int>(till.state->allProducts().size()) != products) {
             bench.SkipWithError("the catalogue read again is not the one stored");
             return;
         }
     }
-    bench.counters["longest_block_ms"] = longestBlock;
-    bench.counters["window_thread_ms"] = benchmark::Counter(windowThread, benchmark::Counter::kAvgIterations);
+    bench.counters["longest_freeze_ms"] = longestGap;
+    bench.counters["window_thread_cpu_ms"] = benchmark::Counter(windowThread, benchmark::Counter::kAvgIterations);
 }
 
 void BM_PayTapToPrinterBytes(benchmark::State& bench)

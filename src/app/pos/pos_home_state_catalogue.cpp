@@ -118,9 +118,18 @@ QCoro::Task<void> POSHomePageState::receiveWholeCatalogue(QFuture<WholeCatalogue
 
 QCoro::Task<bool> POSHomePageState::reloadStoredCatalogue(qint64 userId)
 {
-    std::vector<ProductModel> products = DBHelper::instance().getProductsForSale(userId);
-    console::line(QStringLiteral("=== PRODUITS RELUS DEPUIS SQLITE : %1 ===").arg(products.size()));
-    replaceProducts(std::move(products));
+    QPointer<POSHomePageState> self(this);
+    const SessionStamp started = SessionStamp::current();
+    // Read, its chips made and its search prepared on the catalogue's worker, as at the start: the
+    // cashier goes on selling meanwhile, and the list shown stays the one downloaded before.
+    const WholeCatalogueRead result = co_await whole_catalogue::read(DBHelper::instance().database().path(), userId);
+    if (!self || !started.isStillCurrent() || !stillSignedIn() || userId_ != userId)
+        co_return false;
+    if (!result.catalogue)
+        throw AppError(result.error);
+    console::line(QStringLiteral("=== PRODUITS RELUS DEPUIS SQLITE : %1 ===").arg(result.catalogue->products().size()));
+    // The whole catalogue: a read of it still on its way from the start is dropped when it arrives.
+    showCatalogue(result.catalogue, true);
     co_return true;
 }
 

@@ -1,12 +1,15 @@
 // The till's start on a catalogue larger than its first screen: the first rows shown at once, the
 // whole catalogue read on a worker and swapped in, what the cashier did meanwhile applied to it, and
-// nothing of it kept when the session or the list changed during the read.
+// nothing of it kept when the session or the list changed during the read. And the catalogue read
+// again on that worker after a download, under the same rules.
 
 #include "till_fixture.h"
 
 #include "models/table_draft.h"
+#include "platform/app_error.h"
 #include "platform/session.h"
 
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 
@@ -200,4 +203,57 @@ TEST(TillCatalogueReadTest, ATableOrderLoadedBeforeTheWholeCatalogueFindsEveryPr
     EXPECT_TRUE(state.isCatalogueWhole());
     ASSERT_TRUE(till.readEnded());
     EXPECT_EQ(names(state.allProducts()), kStoreOrder);
+}
+
+TEST(TillCatalogueReadTest, TheCatalogueReadAgainAfterADownloadTakesThePlaceOfTheStartsRead)
+{
+    LargeCatalogueTill till;
+    POSHomePageState& state = till.start(3);
+    ASSERT_TRUE(state.isReadingCatalogue());
+    state.searchProduct(QStringLiteral("primus"));
+    state.applyFilters();
+    // What the download changed in the store: a product gone.
+    DBHelper::instance().deleteProductLocal(3);
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(awaitTask(state.reloadStoredCatalogue(1)));
+    const QString console = QString::fromStdString(::testing::internal::GetCapturedStdout());
+    QStringList expected = kStoreOrder;
+    expected.removeAll(QStringLiteral("Primus 50 cl"));
+    EXPECT_EQ(names(state.allProducts()), expected);
+    EXPECT_TRUE(state.isCatalogueWhole());
+    EXPECT_EQ(names(state.visibleProducts()), (QStringList{"Primus 72 cl", "Primus 33 cl"}));
+    EXPECT_TRUE(console.contains("=== PRODUITS RELUS DEPUIS SQLITE : 7 ===")) << console.toStdString();
+    // The start's read, older, arrives after it and is dropped.
+    ASSERT_TRUE(till.readEnded());
+    EXPECT_EQ(names(state.allProducts()), expected);
+}
+
+TEST(TillCatalogueReadTest, ACatalogueReadAgainWhileTheSessionChangedOrUnreadableLeavesTheListShown)
+{
+    const struct {
+        const char* change;
+        std::function<void(PreferencesStore&)> apply;
+        bool throws;
+    } cases[] = {
+        {"signed out", [](PreferencesStore& preferences) { preferences.remove("user_id"); }, false},
+        {"another merchant", [](PreferencesStore& preferences) { preferences.setInt("user_id", 2); }, false},
+        {"signed in again", [](PreferencesStore&) { session::storeApiToken("a-new-token"); }, false},
+        {"file gone", [](PreferencesStore&) { QFile::remove(DBHelper::instance().database().path()); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        LargeCatalogueTill till;
+        session::storeApiToken("first-token");
+        POSHomePageState& state = till.start(100);
+        ASSERT_TRUE(state.isCatalogueWhole());
+        DBHelper::instance().deleteProductLocal(3);
+        QCoro::Task<bool> reload = state.reloadStoredCatalogue(1);
+        c.apply(till.platform.preferences());
+        if (c.throws)
+            EXPECT_THROW(awaitTask(std::move(reload)), AppError);
+        else
+            EXPECT_FALSE(awaitTask(std::move(reload)));
+        EXPECT_EQ(names(state.allProducts()), kStoreOrder);
+    }
 }
