@@ -122,7 +122,13 @@ QCoro::Task<bool> POSHomePageState::reloadStoredCatalogue(qint64 userId)
     const SessionStamp started = SessionStamp::current();
     // Read, its chips made and its search prepared on the catalogue's worker, as at the start: the
     // cashier goes on selling meanwhile, and the list shown stays the one downloaded before.
-    const WholeCatalogueRead result = co_await whole_catalogue::read(DBHelper::instance().database().path(), userId);
+    QFuture<WholeCatalogueRead> read = whole_catalogue::read(DBHelper::instance().database().path(), userId);
+    // Swapped in from the event loop, however quick the read: never within the caller's own step,
+    // so that what happens right after the call (a sign-out, another tap) is seen first.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self)
+        co_return false;
+    const WholeCatalogueRead result = co_await read;
     if (!self || !started.isStillCurrent() || !stillSignedIn() || userId_ != userId)
         co_return false;
     if (!result.catalogue)
