@@ -231,15 +231,16 @@ TEST(TillCatalogueReadTest, TheCatalogueReadAgainAfterADownloadTakesThePlaceOfTh
 
 TEST(TillCatalogueReadTest, ACatalogueReadAgainWhileTheSessionChangedOrUnreadableLeavesTheListShown)
 {
+    // The session changes while the read is on its way; the file is gone before it starts.
     const struct {
         const char* change;
-        std::function<void(PreferencesStore&)> apply;
-        bool throws;
+        std::function<void(PreferencesStore&)> during;
+        std::function<void()> before;
     } cases[] = {
-        {"signed out", [](PreferencesStore& preferences) { preferences.remove("user_id"); }, false},
-        {"another merchant", [](PreferencesStore& preferences) { preferences.setInt("user_id", 2); }, false},
-        {"signed in again", [](PreferencesStore&) { session::storeApiToken("a-new-token"); }, false},
-        {"file gone", [](PreferencesStore&) { QFile::remove(DBHelper::instance().database().path()); }, true},
+        {"signed out", [](PreferencesStore& preferences) { preferences.remove("user_id"); }, {}},
+        {"another merchant", [](PreferencesStore& preferences) { preferences.setInt("user_id", 2); }, {}},
+        {"signed in again", [](PreferencesStore&) { session::storeApiToken("a-new-token"); }, {}},
+        {"file gone", {}, [] { QFile::remove(DBHelper::instance().database().path()); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
@@ -248,12 +249,15 @@ TEST(TillCatalogueReadTest, ACatalogueReadAgainWhileTheSessionChangedOrUnreadabl
         POSHomePageState& state = till.start(100);
         ASSERT_TRUE(state.isCatalogueWhole());
         DBHelper::instance().deleteProductLocal(3);
+        if (c.before)
+            c.before();
         QCoro::Task<bool> reload = state.reloadStoredCatalogue(1);
-        c.apply(till.platform.preferences());
-        if (c.throws)
-            EXPECT_THROW(awaitTask(std::move(reload)), AppError);
-        else
+        if (c.during) {
+            c.during(till.platform.preferences());
             EXPECT_FALSE(awaitTask(std::move(reload)));
+        } else {
+            EXPECT_THROW(awaitTask(std::move(reload)), AppError);
+        }
         EXPECT_EQ(names(state.allProducts()), kStoreOrder);
     }
 }
