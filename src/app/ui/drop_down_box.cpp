@@ -31,11 +31,17 @@ QRect DropDownBox::arrowRect() const
 void DropDownBox::paintEvent(QPaintEvent* event)
 {
     QComboBox::paintEvent(event);
-    QPainter painter(this);
+    const QColor colour = palette().color(QPalette::Text);
     const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
-    const QPixmap arrow = icons::pixmap(QStringLiteral("arrow_drop_down"), palette().color(QPalette::Text),
-                                        QSize(kArrowSize, kArrowSize), devicePixelRatioF(), mode);
-    painter.drawPixmap(arrowRect().topLeft(), arrow);
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QString::number(colour.rgba(), 16) + QLatin1Char(mode == QIcon::Normal ? 'n' : 'd')
+        + QString::number(ratio);
+    if (key != arrowKey_) {
+        arrow_ = icons::pixmap(QStringLiteral("arrow_drop_down"), colour, QSize(kArrowSize, kArrowSize), ratio, mode);
+        arrowKey_ = key;
+    }
+    QPainter painter(this);
+    painter.drawPixmap(arrowRect().topLeft(), arrow_);
 }
 
 } // namespace ui

@@ -8,6 +8,7 @@
 // arrow itself, in the box's text colour, dimmed while disabled.
 
 #include <QComboBox>
+#include <QPixmap>
 
 namespace ui {
 
@@ -20,6 +21,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The arrow as last drawn, and what it was drawn for (colour, enabled, pixel ratio): a repaint
+    // with the same ones copies it instead of drawing the glyph again.
+    QPixmap arrow_;
+    QString arrowKey_;
 };
 
 } // namespace ui
