@@ -6,6 +6,7 @@
 #include "pos/catalogue/product_grid_view.h"
 #include "pos/catalogue/product_tile_delegate.h"
 #include "pos/catalogue/tile_pictures.h"
+#include "support/colour_match.h"
 #include "support/qt_printers.h"
 #include "support/screenshot.h"
 #include "support/paint_recorder.h"
@@ -294,9 +295,7 @@ bool shows(const QImage& image, const QRect& area, const QColor& colour)
 {
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) < 12 && std::abs(c.green() - colour.green()) < 12
-                && std::abs(c.blue() - colour.blue()) < 12)
+            if (nearColour(image.pixelColor(x, y), colour))
                 return true;
         }
     return false;

@@ -66,6 +66,17 @@ QStringList names(const std::vector<ProductModel>& products)
 
 QStringList names(const VisibleProducts& visible) { return names(visible.toList()); }
 
+// What can change the session while a read is on its way.
+struct SessionChange {
+    const char* change;
+    std::function<void(PreferencesStore&)> apply;
+};
+const SessionChange kSessionChanges[] = {
+    {"signed out", [](PreferencesStore& preferences) { preferences.remove("user_id"); }},
+    {"another merchant", [](PreferencesStore& preferences) { preferences.setInt("user_id", 2); }},
+    {"signed in again", [](PreferencesStore&) { session::storeApiToken("a-new-token"); }},
+};
+
 } // namespace
 
 TEST(TillCatalogueReadTest, FirstRowsAtOnceThenTheWholeCatalogueInTheSameOrder)
@@ -154,15 +165,7 @@ TEST(TillCatalogueReadTest, AKeystrokeStillWaitingIsAppliedToTheWholeCatalogue)
 
 TEST(TillCatalogueReadTest, AReadEndingAfterTheSessionChangedIsDropped)
 {
-    const struct {
-        const char* change;
-        std::function<void(PreferencesStore&)> apply;
-    } cases[] = {
-        {"signed out", [](PreferencesStore& preferences) { preferences.remove("user_id"); }},
-        {"another merchant", [](PreferencesStore& preferences) { preferences.setInt("user_id", 2); }},
-        {"signed in again", [](PreferencesStore&) { session::storeApiToken("a-new-token"); }},
-    };
-    for (const auto& c : cases) {
+    for (const SessionChange& c : kSessionChanges) {
         SCOPED_TRACE(c.change);
         LargeCatalogueTill till;
         session::storeApiToken("first-token");
@@ -231,33 +234,28 @@ TEST(TillCatalogueReadTest, TheCatalogueReadAgainAfterADownloadTakesThePlaceOfTh
 
 TEST(TillCatalogueReadTest, ACatalogueReadAgainWhileTheSessionChangedOrUnreadableLeavesTheListShown)
 {
-    // The session changes while the read is on its way; the file is gone before it starts.
-    const struct {
-        const char* change;
-        std::function<void(PreferencesStore&)> during;
-        std::function<void()> before;
-    } cases[] = {
-        {"signed out", [](PreferencesStore& preferences) { preferences.remove("user_id"); }, {}},
-        {"another merchant", [](PreferencesStore& preferences) { preferences.setInt("user_id", 2); }, {}},
-        {"signed in again", [](PreferencesStore&) { session::storeApiToken("a-new-token"); }, {}},
-        {"file gone", {}, [] { QFile::remove(DBHelper::instance().database().path()); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.change);
-        LargeCatalogueTill till;
-        session::storeApiToken("first-token");
-        POSHomePageState& state = till.start(100);
-        ASSERT_TRUE(state.isCatalogueWhole());
-        DBHelper::instance().deleteProductLocal(3);
-        if (c.before)
-            c.before();
-        QCoro::Task<bool> reload = state.reloadStoredCatalogue(1);
-        if (c.during) {
-            c.during(till.platform.preferences());
-            EXPECT_FALSE(awaitTask(std::move(reload)));
-        } else {
-            EXPECT_THROW(awaitTask(std::move(reload)), AppError);
+    // A till showing its whole catalogue, of which the store has since lost a product.
+    struct Till : LargeCatalogueTill {
+        Till()
+        {
+            session::storeApiToken("first-token");
+            start(100);
+            DBHelper::instance().deleteProductLocal(3);
         }
-        EXPECT_EQ(names(state.allProducts()), kStoreOrder);
+    };
+    for (const SessionChange& c : kSessionChanges) {
+        SCOPED_TRACE(c.change);
+        Till till;
+        QCoro::Task<bool> reload = till.state->reloadStoredCatalogue(1);
+        c.apply(till.platform.preferences()); // while the read is on its way
+        EXPECT_FALSE(awaitTask(std::move(reload)));
+        EXPECT_EQ(names(till.state->allProducts()), kStoreOrder);
+    }
+    {
+        SCOPED_TRACE("file gone");
+        Till till;
+        QFile::remove(DBHelper::instance().database().path()); // before the read starts
+        EXPECT_THROW(awaitTask(till.state->reloadStoredCatalogue(1)), AppError);
+        EXPECT_EQ(names(till.state->allProducts()), kStoreOrder);
     }
 }

@@ -5,6 +5,8 @@
 #include "ui/drop_down_box.h"
 #include "ui/theme.h"
 
+#include "support/colour_match.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QTest>
@@ -17,11 +19,6 @@ namespace {
 
 const QColor kBackground(0x0B, 0x23, 0x40);
 const QColor kBox(0x0F, 0x30, 0x56);
-
-bool near(const QColor& a, const QColor& b)
-{
-    return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12 && std::abs(a.blue() - b.blue()) <= 12;
-}
 
 int whitePixels(const QImage& image, const QRect& area)
 {
@@ -63,9 +60,9 @@ TEST(DropDownBoxTest, DrawsItsArrowInsideTheRoundedBoxAndNothingOverItsCorners)
     const int right = box->width() - 1;
     const int bottom = box->height() - 1;
     for (const QPoint corner : {QPoint(right, 0), QPoint(right, bottom), QPoint(0, 0), QPoint(0, bottom)})
-        EXPECT_TRUE(near(drawn.pixelColor(corner), kBackground)) << corner.x() << "," << corner.y() << " "
+        EXPECT_TRUE(nearColour(drawn.pixelColor(corner), kBackground)) << corner.x() << "," << corner.y() << " "
                                                                  << drawn.pixelColor(corner).name().toStdString();
-    EXPECT_TRUE(near(drawn.pixelColor(right - 4, box->height() / 4), kBox))
+    EXPECT_TRUE(nearColour(drawn.pixelColor(right - 4, box->height() / 4), kBox))
         << drawn.pixelColor(right - 4, box->height() / 4).name().toStdString();
 
     // Disabled, the arrow stays, dimmed.
