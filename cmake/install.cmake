@@ -1,34 +1,83 @@
 # The installed till, the same layout on every system:
 #   brindovel(.exe)            the executable
 #   data/libapp.so | app.dll   the application library it loads
-# On Windows the folder is also made self-contained: the Qt libraries and plug-ins (windeployqt), and
-# every other library the two files use (QCoro, SQLite, libqrencode, simdjson, the compiler's
-# runtime), found beside the Qt libraries. `cmake --install <build> --prefix <folder>` fills it; the
-# installer (packaging/windows/brindovel.iss) packs that folder.
+# On Windows the folder is also made self-contained (`cmake --install <build> --prefix <folder>`, which
+# scripts/windows-till runs before packing the folder into the installer):
+#   Qt6*.dll, libstdc++-6.dll ...   every library the executable, the application and the plug-ins use
+#                                   that Windows itself does not provide, found beside Qt and the compiler
+#   platforms/ styles/ imageformats/ tls/ networkinformation/   the Qt plug-ins the till uses, no others
+# The application's fonts are inside app.dll; nothing is installed for them.
 
 install(TARGETS brindovel RUNTIME DESTINATION .)
 
-if(WIN32)
-  install(TARGETS app RUNTIME DESTINATION data LIBRARY DESTINATION data RUNTIME_DEPENDENCY_SET till_libraries)
-  install(TARGETS brindovel RUNTIME_DEPENDENCY_SET till_libraries)
-  get_target_property(QT_CORE_LIBRARY Qt6::Core IMPORTED_LOCATION_RELEASE)
-  if(NOT QT_CORE_LIBRARY)
-    get_target_property(QT_CORE_LIBRARY Qt6::Core LOCATION)
-  endif()
-  get_filename_component(QT_LIBRARY_FOLDER "${QT_CORE_LIBRARY}" DIRECTORY)
-  install(RUNTIME_DEPENDENCY_SET till_libraries
-    DESTINATION .
-    DIRECTORIES "${QT_LIBRARY_FOLDER}"
-    PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"
-    POST_EXCLUDE_REGEXES "[Ss]ystem32/")
-
-  find_program(WINDEPLOYQT NAMES windeployqt windeployqt6 windeployqt-qt6 HINTS "${QT_LIBRARY_FOLDER}" REQUIRED)
-  install(CODE "
-    execute_process(
-      COMMAND \"${WINDEPLOYQT}\" --release --no-translations --no-system-d3d-compiler --no-opengl-sw
-              --dir \"\${CMAKE_INSTALL_PREFIX}\"
-              \"\${CMAKE_INSTALL_PREFIX}/brindovel.exe\" \"\${CMAKE_INSTALL_PREFIX}/data/app.dll\"
-      COMMAND_ERROR_IS_FATAL ANY)")
-else()
+if(NOT WIN32)
   install(TARGETS app LIBRARY DESTINATION data)
+  return()
 endif()
+
+# The DLL alone: its import library is of no use to anyone who runs the till.
+install(TARGETS app RUNTIME DESTINATION data)
+
+# Qt's plug-ins, by folder: the window and its style, the picture formats of logos and product photos,
+# TLS through Windows' own schannel, and the connectivity monitor's backend.
+get_target_property(QT_CORE_DLL Qt6::Core IMPORTED_LOCATION_RELEASE)
+get_filename_component(QT_BIN_FOLDER "${QT_CORE_DLL}" DIRECTORY)
+get_filename_component(QT_PLUGIN_FOLDER "${QT_BIN_FOLDER}/../plugins" ABSOLUTE)
+set(TILL_QT_PLUGINS
+  platforms/qwindows.dll
+  styles/qwindowsvistastyle.dll
+  imageformats/qgif.dll imageformats/qico.dll imageformats/qjpeg.dll
+  tls/qschannelbackend.dll tls/qcertonlybackend.dll
+  networkinformation/qnetworklistmanager.dll)
+set(INSTALLED_PLUGINS)
+foreach(plugin ${TILL_QT_PLUGINS})
+  if(NOT EXISTS "${QT_PLUGIN_FOLDER}/${plugin}")
+    message(FATAL_ERROR "Qt plug-in ${plugin} not found in ${QT_PLUGIN_FOLDER}")
+  endif()
+  get_filename_component(plugin_folder "${plugin}" DIRECTORY)
+  install(FILES "${QT_PLUGIN_FOLDER}/${plugin}" DESTINATION "${plugin_folder}")
+  list(APPEND INSTALLED_PLUGINS "${plugin}")
+endforeach()
+
+# The compiler's runtime (libstdc++, libgcc, winpthread): Qt is built against the shared one, and the
+# till must share it with Qt.
+set(MINGW_RUNTIME_FOLDERS)
+foreach(runtime libstdc++-6.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
+                  OUTPUT_VARIABLE runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(IS_ABSOLUTE "${runtime_path}" AND EXISTS "${runtime_path}")
+    get_filename_component(runtime_folder "${runtime_path}" DIRECTORY)
+    list(APPEND MINGW_RUNTIME_FOLDERS "${runtime_folder}")
+  endif()
+endforeach()
+# Debian's mingw-w64 keeps winpthread beside its import libraries.
+list(APPEND MINGW_RUNTIME_FOLDERS /usr/x86_64-w64-mingw32/lib)
+list(REMOVE_DUPLICATES MINGW_RUNTIME_FOLDERS)
+
+find_program(MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump objdump REQUIRED)
+
+# Every DLL the installed files name, followed through the DLLs they bring in, read from the files'
+# import tables (objdump reads Windows executables on any system). A DLL found in none of these
+# folders must be Windows' own; one of ours missing would fail the start, so it stops the install.
+install(CODE "
+  set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
+  set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
+  set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${MINGW_OBJDUMP}\")
+  set(plugins)
+  foreach(plugin ${INSTALLED_PLUGINS})
+    list(APPEND plugins \"\${CMAKE_INSTALL_PREFIX}/\${plugin}\")
+  endforeach()
+  file(GET_RUNTIME_DEPENDENCIES
+    EXECUTABLES \"\${CMAKE_INSTALL_PREFIX}/brindovel.exe\"
+    LIBRARIES \"\${CMAKE_INSTALL_PREFIX}/data/app.dll\" \${plugins}
+    DIRECTORIES \"${QT_BIN_FOLDER}\" ${MINGW_RUNTIME_FOLDERS}
+    PRE_EXCLUDE_REGEXES \"^api-ms-\" \"^ext-ms-\"
+    RESOLVED_DEPENDENCIES_VAR libraries
+    UNRESOLVED_DEPENDENCIES_VAR system_libraries)
+  foreach(library \${system_libraries})
+    if(library MATCHES \"^(Qt6|lib|qcoro)\")
+      message(FATAL_ERROR \"\${library} is needed by the till and was not found\")
+    endif()
+  endforeach()
+  file(INSTALL \${libraries} DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
+")

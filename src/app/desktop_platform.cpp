@@ -5,6 +5,26 @@
 
 #include <QDir>
 
+#include <cstdio>
+
+namespace {
+
+// The system clock, unless the demo asks for a still one (BRINDOVEL_DEMO_TIME, a local ISO-8601 time).
+std::shared_ptr<Clock> clockOfThisRun()
+{
+    const QString demoTime = qEnvironmentVariable("BRINDOVEL_DEMO_TIME");
+    if (demoTime.isEmpty())
+        return std::make_shared<SystemClock>();
+    const QDateTime time = QDateTime::fromString(demoTime, Qt::ISODateWithMs);
+    if (!time.isValid()) {
+        std::fprintf(stderr, "BRINDOVEL_DEMO_TIME ignored, not a local ISO-8601 time: %s\n", qPrintable(demoTime));
+        return std::make_shared<SystemClock>();
+    }
+    return std::make_shared<StillClock>(time);
+}
+
+} // namespace
+
 void installDesktopPlatform(const QStringList& arguments, const HostPlugins& plugins)
 {
     PlatformServices services;
@@ -12,7 +32,7 @@ void installDesktopPlatform(const QStringList& arguments, const HostPlugins& plu
     services.preferences = std::make_shared<PreferencesStore>(
         QDir(services.folders->applicationSupport()).filePath(QStringLiteral("preferences.json")));
     services.sqlite = std::make_shared<SqliteAccess>();
-    services.clock = std::make_shared<SystemClock>();
+    services.clock = clockOfThisRun();
     services.clipboard = std::make_shared<SystemClipboard>();
     services.channels = std::make_shared<NativeChannels>();
     services.backOffice = std::make_shared<BackOfficeClient>();

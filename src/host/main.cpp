@@ -23,15 +23,24 @@
 #include "windows/console_attach.h"
 #include "windows/host_window.h"
 #include "windows/qt_window_content.h"
+#include "windows/start_failure.h"
 
 #include <objbase.h>
 #endif
 
 namespace {
 
+// Exit code 1, with the reason on standard error; on Windows the user also sees it in a message box.
 int failure(const QString& message)
 {
+#ifdef _WIN32
+    windows_host::reportStartFailure(
+        QStringLiteral("Brindovel POS ne peut pas démarrer : un de ses fichiers manque ou est endommagé. "
+                       "Réinstallez Brindovel POS, puis réessayez.\n\nDétail : %1").arg(message).toStdString(),
+        message.toStdString());
+#else
     std::fprintf(stderr, "brindovel: %s\n", message.toUtf8().constData());
+#endif
     return 1;
 }
 

@@ -4,8 +4,9 @@
 //
 // It prepares the process and the window as brindovel does, loads the application library from data/,
 // then drives the till's widgets step by step (see walkthrough.h). It reads BRINDOVEL_HOME (the till's
-// files) and BRINDOVEL_VIRTUAL_PRINTERS (where tickets land). Exit 0 with a one-line summary on
-// standard error, or 1 with the reason of the step that failed.
+// files) and BRINDOVEL_VIRTUAL_PRINTERS (where tickets land; without it the ticket goes to the system
+// printer that the till's preferences name, and whoever set that printer up collects it). Exit 0 with a
+// one-line summary on standard error, or 1 with the reason of the step that failed.
 
 #include "application_library.h"
 #include "plugins/desktop_url_launcher.h"
@@ -51,8 +52,8 @@ int main(int argc, char* argv[])
     }
     options.homeFolder = qEnvironmentVariable("BRINDOVEL_HOME");
     options.printersFolder = qEnvironmentVariable("BRINDOVEL_VIRTUAL_PRINTERS");
-    if (options.outputFolder.isEmpty() || options.homeFolder.isEmpty() || options.printersFolder.isEmpty())
-        return report(2, QStringLiteral("usage: BRINDOVEL_HOME=… BRINDOVEL_VIRTUAL_PRINTERS=… till-walkthrough --out=FOLDER"));
+    if (options.outputFolder.isEmpty() || options.homeFolder.isEmpty())
+        return report(2, QStringLiteral("usage: BRINDOVEL_HOME=… [BRINDOVEL_VIRTUAL_PRINTERS=…] till-walkthrough --out=FOLDER"));
     if (!QDir().mkpath(options.outputFolder))
         return report(1, QStringLiteral("dossier de sortie impossible à créer : %1").arg(options.outputFolder));
     std::vector<const char*> argumentPointers;

@@ -178,6 +178,8 @@ void Walkthrough::payInDollars()
 
 QString Walkthrough::collectTicket()
 {
+    if (options_.printersFolder.isEmpty())
+        return QStringLiteral("envoyé à l'imprimante du système");
     QDir printers(options_.printersFolder);
     QStringList jobs;
     waitFor([&] {

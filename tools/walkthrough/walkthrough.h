@@ -17,7 +17,7 @@ namespace walkthrough {
 struct Options {
     QString outputFolder;   // screenshots and tickets
     QString homeFolder;     // the till's BRINDOVEL_HOME
-    QString printersFolder; // the virtual printers' folder
+    QString printersFolder; // the virtual printers' folder; empty when the till prints on a system printer
     QString email = QStringLiteral("demo@brindovel.test");
     QString password = QStringLiteral("demo1234");
     QString cashierName = QStringLiteral("Awa");

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <utility>
+
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -14,6 +16,17 @@ public:
 class SystemClock final : public Clock {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
+// A clock that stands still at one time, so that two runs of the same scripted sale print the same
+// ticket to the byte (the demo's BRINDOVEL_DEMO_TIME). Never the clock of a till in use.
+class StillClock final : public Clock {
+public:
+    explicit StillClock(QDateTime time) : time_(std::move(time)) {}
+    QDateTime now() const override { return time_; }
+
+private:
+    QDateTime time_;
 };
 
 // A local time as the till writes it in records: ISO-8601 without zone, with milliseconds

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <io.h>
 #include <iostream>
 
@@ -61,10 +62,26 @@ ConsoleOutcome prepareConsole(ConsoleSystem& system)
     return ConsoleOutcome::None;
 }
 
+namespace {
+
+UINT codePageBefore = 0;
+
+void restoreCodePage() { SetConsoleOutputCP(codePageBefore); }
+
+} // namespace
+
 ConsoleOutcome prepareConsole()
 {
     RealConsole console;
-    return prepareConsole(console);
+    const ConsoleOutcome outcome = prepareConsole(console);
+    // The till writes UTF-8; a console shows it as such only in that code page. The console may be the
+    // user's own (cmd), so its code page is given back when the till ends.
+    if (outcome != ConsoleOutcome::KeptRedirectedOutput && outcome != ConsoleOutcome::None) {
+        codePageBefore = GetConsoleOutputCP();
+        if (codePageBefore != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+            std::atexit(restoreCodePage);
+    }
+    return outcome;
 }
 
 } // namespace windows_host

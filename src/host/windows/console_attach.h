@@ -30,7 +30,8 @@ public:
 
 ConsoleOutcome prepareConsole(ConsoleSystem& system);
 
-// The same with this process's real console.
+// The same with this process's real console, which then shows UTF-8 (its code page is restored when
+// the process ends).
 ConsoleOutcome prepareConsole();
 
 } // namespace windows_host
