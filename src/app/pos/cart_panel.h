@@ -9,6 +9,7 @@
 #include <vector>
 
 class CartLineRow;
+struct TillMoney;
 class POSHomePageState;
 class QButtonGroup;
 class QComboBox;
@@ -46,6 +47,8 @@ private:
     void renderTables();
     void render();
     void renderLines();
+    // The amount due in the other currency, the errors, the change or what is missing.
+    void renderPaymentResults(const TillMoney& money);
     void pay();
 
     POSHomePageState& state_;
@@ -63,6 +66,7 @@ private:
     QComboBox* currency_;
     QLabel* rate_;
     QLineEdit* received_;
+    QLabel* amountDue_;
     QLabel* receivedEquivalent_;
     QLabel* rateError_;
     QLabel* change_;
