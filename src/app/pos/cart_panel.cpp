@@ -118,7 +118,6 @@ CartPanel::CartPanel(POSHomePageState& state, QWidget* parent)
       cash_(new QRadioButton(QStringLiteral("Cash (espèces)"))),
       electronic_(new QRadioButton(QStringLiteral("Mobile Money / Carte"))), currency_(new ui::DropDownBox),
       rate_(label(QStringLiteral("appliedRate"), 14)), received_(new QLineEdit),
-      amountDue_(label(QStringLiteral("amountDue"), 18, QFont::Bold)),
       receivedEquivalent_(label(QStringLiteral("receivedEquivalent"), 15)),
       rateError_(label(QStringLiteral("rateError"), 14)), change_(label(QStringLiteral("change"), 22, QFont::Bold)),
       changeEquivalent_(label(QStringLiteral("changeEquivalent"), 15)), pay_(new QPushButton),
@@ -283,13 +282,11 @@ QWidget* CartPanel::buildPaymentInputs()
     auto* results = new QVBoxLayout(results_);
     results->setContentsMargins(0, 0, 0, 0);
     results->setSpacing(4);
-    for (QLabel* line : {amountDue_, receivedEquivalent_, rateError_, change_, changeEquivalent_}) {
+    for (QLabel* line : {receivedEquivalent_, rateError_, change_, changeEquivalent_}) {
         line->setWordWrap(true);
-        // Kept only while the rate is wrong (see render()); the amount due shows with the other currency.
-        if (line != rateError_ && line != amountDue_)
+        if (line != rateError_) // kept only while the rate is wrong, see render()
             keepPlaceWhenHidden(line);
     }
-    results->addWidget(amountDue_);
     results->addWidget(receivedEquivalent_);
     results->addWidget(rateError_);
     results->addWidget(change_);
@@ -466,9 +463,6 @@ void CartPanel::renderPaymentResults(const TillMoney& money)
     const QString paymentUnit = QLatin1Char(' ') + money.paymentCurrencyLabel();
     const bool hasCart = !state_.cart().isEmpty();
     const bool typed = money.receivedAmount != 0;
-    const QString amountDue = money.amountDueInPaymentCurrency();
-    amountDue_->setVisible(hasCart && money.usesCurrencyConversion() && !amountDue.isEmpty());
-    amountDue_->setText(QStringLiteral("À payer : ") + amountDue + paymentUnit);
     receivedEquivalent_->setVisible(typed && money.usesCurrencyConversion());
     receivedEquivalent_->setText(QStringLiteral("Équivalent reçu : ")
                                  + Formatters::money(money.receivedInMainCurrency(), money.mainCurrency));
@@ -489,8 +483,16 @@ void CartPanel::renderPaymentResults(const TillMoney& money)
         changeEquivalent_->setText(QStringLiteral("Équivalent : ") + lastSale->equivalent);
         return;
     }
-    const QString missing = money.missingInPaymentCurrency();
     const bool valid = problem.isEmpty();
+    const QString amountDue = money.amountDueInPaymentCurrency();
+    if (!typed && hasCart && valid && money.usesCurrencyConversion() && !amountDue.isEmpty()) {
+        // Paid in the other currency: what to ask for, in the line the change takes once it is typed.
+        change_->setVisible(true);
+        change_->setText(QStringLiteral("À payer : ") + amountDue + paymentUnit);
+        changeEquivalent_->setVisible(false);
+        return;
+    }
+    const QString missing = money.missingInPaymentCurrency();
     change_->setVisible(typed && valid);
     // Too little typed reads as what is missing, never as a negative change.
     change_->setText(missing.isEmpty() ? QStringLiteral("Monnaie à rendre : ") + money.changeForReceipt() + unit

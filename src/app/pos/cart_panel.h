@@ -47,7 +47,7 @@ private:
     void renderTables();
     void render();
     void renderLines();
-    // The amount due in the other currency, the errors, the change or what is missing.
+    // The errors, then the amount due in the other currency, the change or what is missing.
     void renderPaymentResults(const TillMoney& money);
     void pay();
 
@@ -66,7 +66,6 @@ private:
     QComboBox* currency_;
     QLabel* rate_;
     QLineEdit* received_;
-    QLabel* amountDue_;
     QLabel* receivedEquivalent_;
     QLabel* rateError_;
     QLabel* change_;

@@ -212,6 +212,9 @@ TEST(TillPageTest, TheCartPanelKeepsItsLinesInViewAndTypingMovesNothing)
         auto* received = till.find<QLineEdit>("receivedField");
         QTest::mouseClick(received, Qt::LeftButton); // the cashier taps the field, then types
         QApplication::processEvents();
+        // Before anything is typed, the change's line says what to ask for in dollars.
+        EXPECT_EQ(till.find<QLabel>("change")->text(),
+                  QStringLiteral("À payer : ") + till.state().money().amountDueInPaymentCurrency() + QStringLiteral(" USD"));
         const auto top = [&](const char* objectName) { return till.find(objectName)->mapTo(panel, QPoint(0, 0)).y(); };
         const std::vector<const char*> steady{"cartLinesArea", "subtotal", "vatAmount", "total", "receivedField", "change", "payButton"};
         std::vector<int> before;
@@ -223,10 +226,8 @@ TEST(TillPageTest, TheCartPanelKeepsItsLinesInViewAndTypingMovesNothing)
             for (size_t i = 0; i < steady.size(); ++i)
                 EXPECT_EQ(top(steady[i]), before[i]) << steady[i] << " moved when " << typed << " was typed";
         }
-        for (const char* name : {"appliedRate", "amountDue", "receivedEquivalent", "change", "changeEquivalent", "vatAmount"})
+        for (const char* name : {"appliedRate", "receivedEquivalent", "change", "changeEquivalent", "vatAmount"})
             EXPECT_TRUE(till.find(name)->isVisible()) << name;
-        EXPECT_EQ(till.find<QLabel>("amountDue")->text(),
-                  QStringLiteral("À payer : ") + till.state().money().amountDueInPaymentCurrency() + QStringLiteral(" USD"));
 
         EXPECT_EQ(till.app.size(), c.size) << "the panel never pushes the window past the screen";
         const auto wholeInView = [](const QWidget* widget) {
