@@ -36,7 +36,8 @@ def qr(data: bytes) -> bytes:
 
 ticket = b"".join([
     RESET, CENTER,
-    BOLD_ON, BIG, b"SNACK-BAR LE BAOBAB DORE\n** DUPLICATA **\n", NORMAL, BOLD_OFF,
+    # The large title breaks between words.
+    BOLD_ON, BIG, b"SNACK-BAR LE\nBAOBAB DORE\n** DUPLICATA **\n", NORMAL, BOLD_OFF,
     b"12, AVENUE DU COMMERCE, GOMBE,\nKINSHASA\n",
     b"TEL: +243 81 234 5678\n",
     RULE, LEFT,
