@@ -171,8 +171,9 @@ void Walkthrough::payInDollars()
     if (!pay || !pay->isEnabled())
         throw StepFailure(QStringLiteral("bouton PAYER indisponible"));
     QTest::mouseClick(pay, Qt::LeftButton);
-    waitFor([&] { return showsText(window_, QStringLiteral("Paiement effectué ✔ ")); }, kScreenTimeoutMs,
-            QStringLiteral("message « Paiement effectué ✔ »"));
+    // The message goes on with the change to hand over.
+    waitFor([&] { return showsTextStartingWith(window_, QStringLiteral("Paiement effectué ✔ Monnaie à rendre : ")); },
+            kScreenTimeoutMs, QStringLiteral("message « Paiement effectué ✔ » et la monnaie"));
     screenshot(QStringLiteral("vente-payee"));
 }
 

@@ -29,6 +29,15 @@ bool showsText(QWidget* root, const QString& text)
     return false;
 }
 
+bool showsTextStartingWith(QWidget* root, const QString& text)
+{
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->isVisible() && label->text().startsWith(text))
+            return true;
+    }
+    return false;
+}
+
 QWidget* visibleWidgetWithLabel(QWidget* root, const QString& text)
 {
     for (QLabel* label : root->findChildren<QLabel*>()) {

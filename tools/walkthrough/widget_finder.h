@@ -27,6 +27,8 @@ T* visibleNamed(QWidget* root, const QString& objectName)
 QAbstractButton* visibleButtonWithText(QWidget* root, const QString& text);
 // Whether a visible label under `root` reads exactly `text`.
 bool showsText(QWidget* root, const QString& text);
+// Whether a visible label under `root` begins with `text` (a message that goes on with a figure).
+bool showsTextStartingWith(QWidget* root, const QString& text);
 // The first visible widget under `root` that holds a visible label reading exactly `text`, or null.
 QWidget* visibleWidgetWithLabel(QWidget* root, const QString& text);
 

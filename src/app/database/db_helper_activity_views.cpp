@@ -104,12 +104,12 @@ std::vector<ClosedActivity> DBHelper::getClosedActivities(qint64 userId)
     if (activities.empty())
         return activities;
 
-    // One pass over the sales of every closed activity rather than one query per activity. Every
-    // sale counts here, cancelled ones included: this is what the activity took at the till.
+    // One pass over the sales of every closed activity rather than one query per activity. The same
+    // sales count as on the closure screen: a cancelled sale took nothing in.
     const SqlRows turnovers = db.query(
         QStringLiteral("SELECT activity_id, COALESCE(SUM(%1), 0) AS chiffre_affaires FROM ventes "
-                       "WHERE user_id = ? AND activity_id IN %2 GROUP BY activity_id")
-            .arg(sales_sql::amount, kClosedActivitiesOf),
+                       "WHERE user_id = ? AND activity_id IN %2 AND %3 GROUP BY activity_id")
+            .arg(sales_sql::amount, kClosedActivitiesOf, sales_sql::isCompleted),
         {userId, userId});
     for (const SqlRow& row : turnovers) {
         const auto found = indexById.constFind(sales_sql::textOf(row[QStringLiteral("activity_id")]));

@@ -1,29 +1,17 @@
 #include "pages/activity_formats.h"
 
+#include "formatters.h"
 #include "models/text_numbers.h"
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 
-#include <algorithm>
 #include <cmath>
 
 namespace activity_formats {
 
 namespace {
-
-// "1234567" → "1 234 567".
-QString groupedByThree(const QString& digits)
-{
-    QString grouped;
-    grouped.reserve(digits.size() + digits.size() / 3);
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            grouped.append(u' ');
-        grouped.append(digits.at(i));
-    }
-    return grouped;
-}
 
 bool isUsd(const QString& currency) { return currency.toUpper() == QLatin1String("USD"); }
 
@@ -31,7 +19,10 @@ std::optional<QDateTime> readIso(const std::optional<QString>& isoText)
 {
     if (!isoText || isoText->isEmpty())
         return std::nullopt;
-    const QDateTime time = QDateTime::fromString(*isoText, Qt::ISODateWithMs);
+    // Digits beyond the milliseconds are cut, never rounded: 23:59:59.999999 stays on its day.
+    static const QRegularExpression kFinerThanMilliseconds(QStringLiteral("(\\.\\d{3})\\d+"));
+    const QString cut = QString(*isoText).replace(kFinerThanMilliseconds, QStringLiteral("\\1"));
+    const QDateTime time = QDateTime::fromString(cut, Qt::ISODateWithMs);
     if (!time.isValid())
         return std::nullopt;
     return time.toLocalTime();
@@ -48,23 +39,7 @@ QString currencyLabel(const QString& currency) { return isUsd(currency) ? QStrin
 
 QString closureMoney(double amount, const QString& label, bool withPlusSign)
 {
-    if (!std::isfinite(amount))
-        amount = 0;
-    const bool usd = label == QLatin1String("USD");
-    // Written from the absolute value, so the sign goes in front of the grouped digits; an amount that
-    // rounds to zero carries no sign.
-    const QString fixed = QString::number(std::abs(amount), 'f', usd ? 2 : 0);
-    const qsizetype point = fixed.indexOf(u'.');
-    QString text = groupedByThree(point < 0 ? fixed : fixed.left(point));
-    if (usd)
-        text += u',' + fixed.mid(point + 1);
-    const bool roundsToZero =
-        std::all_of(fixed.begin(), fixed.end(), [](QChar character) { return character == u'0' || character == u'.'; });
-    if (!roundsToZero && amount < 0)
-        text.prepend(u'-');
-    else if (withPlusSign && amount > 0)
-        text.prepend(u'+');
-    return text + u' ' + label;
+    return Formatters::money(std::isfinite(amount) ? amount : 0, label, withPlusSign);
 }
 
 QString closureDateTime(const std::optional<QString>& isoText)
@@ -79,12 +54,7 @@ QString closureDateTime(const QDateTime& time) { return dayAndTime(time.toLocalT
 
 QString historyMoney(double amount, const QString& currency)
 {
-    if (!std::isfinite(amount))
-        amount = 0;
-    if (isUsd(currency))
-        return QString::number(amount, 'f', 2) + QStringLiteral(" USD");
-    const double whole = std::round(amount); // halves away from zero
-    return QString::number(whole == 0 ? 0.0 : whole, 'f', 0) + QStringLiteral(" FC");
+    return Formatters::money(std::isfinite(amount) ? amount : 0, currency);
 }
 
 QString historyDate(const std::optional<QString>& isoText)

@@ -1,9 +1,9 @@
 #pragma once
 // How the activity screens and the activity report write amounts and dates, and read a typed amount.
 //
-// Closure screen and report: "1 234 567 FC" (whole francs) and "1 234,50 USD", digits grouped by three
-// with a space, a minus sign in front of a negative amount; dates as "12/03/2025 à 18:40".
-// History: "1235 FC" (halves away from zero) and "1234.50 USD", no grouping; "Date inconnue" when a
+// Money on both screens and in the report is the till's screen money (Formatters::money): "1 234 567 FC"
+// (whole francs, halves away from zero) and "1 234,50 USD", a minus sign in front of a negative amount.
+// Dates as "12/03/2025 à 18:40", seconds and their fractions cut; on the history "Date inconnue" when a
 // date is missing or unreadable.
 
 #include "platform/sql_value.h"

@@ -457,6 +457,51 @@ void CartPanel::renderLines()
         previous = ui::chainTabOrder(previous, rows_[i]->tabStops());
 }
 
+void CartPanel::renderPaymentResults(const TillMoney& money)
+{
+    const QString unit = QLatin1Char(' ') + money.currencyLabel();
+    const QString paymentUnit = QLatin1Char(' ') + money.paymentCurrencyLabel();
+    const bool hasCart = !state_.cart().isEmpty();
+    const bool typed = money.receivedAmount != 0;
+    receivedEquivalent_->setVisible(typed && money.usesCurrencyConversion());
+    receivedEquivalent_->setText(QStringLiteral("Équivalent reçu : ")
+                                 + Formatters::money(money.receivedInMainCurrency(), money.mainCurrency));
+    // A wrong rate is known before anything is typed: its line is kept from then on.
+    const QString problem = state_.paymentProblem();
+    QSizePolicy errorPolicy = rateError_->sizePolicy();
+    errorPolicy.setRetainSizeWhenHidden(!problem.isEmpty());
+    rateError_->setSizePolicy(errorPolicy);
+    rateError_->setVisible((typed || hasCart) && !problem.isEmpty());
+    rateError_->setText(problem);
+
+    const std::optional<POSHomePageState::SaleChange>& lastSale = state_.lastSaleChange();
+    if (!hasCart && !typed && lastSale) {
+        // The sale just paid: its change stays in sight until the next cart action.
+        change_->setVisible(true);
+        change_->setText(QStringLiteral("Monnaie à rendre : ") + lastSale->change);
+        changeEquivalent_->setVisible(!lastSale->equivalent.isEmpty());
+        changeEquivalent_->setText(QStringLiteral("Équivalent : ") + lastSale->equivalent);
+        return;
+    }
+    const bool valid = problem.isEmpty();
+    const QString amountDue = money.amountDueInPaymentCurrency();
+    if (!typed && hasCart && valid && money.usesCurrencyConversion() && !amountDue.isEmpty()) {
+        // Paid in the other currency: what to ask for, in the line the change takes once it is typed.
+        change_->setVisible(true);
+        change_->setText(QStringLiteral("À payer : ") + amountDue + paymentUnit);
+        changeEquivalent_->setVisible(false);
+        return;
+    }
+    const QString missing = money.missingInPaymentCurrency();
+    change_->setVisible(typed && valid);
+    // Too little typed reads as what is missing, never as a negative change.
+    change_->setText(missing.isEmpty() ? QStringLiteral("Monnaie à rendre : ") + money.changeForReceipt() + unit
+                                       : QStringLiteral("Montant manquant : ") + missing + paymentUnit);
+    changeEquivalent_->setVisible(typed && valid && missing.isEmpty() && money.usesCurrencyConversion());
+    changeEquivalent_->setText(QStringLiteral("Équivalent : ") + money.changeOtherCurrencyForReceipt() + QLatin1Char(' ')
+                               + money.otherCurrencyCode());
+}
+
 void CartPanel::render()
 {
     renderLines();
@@ -482,22 +527,7 @@ void CartPanel::render()
     if (received_->text() != state_.receivedText())
         received_->setText(state_.receivedText());
 
-    const bool typed = money.receivedAmount > 0;
-    receivedEquivalent_->setVisible(typed && money.usesCurrencyConversion());
-    receivedEquivalent_->setText(QStringLiteral("Équivalent reçu : ")
-                                 + QString::number(money.receivedInMainCurrency(), 'f', 2) + unit);
-    // A wrong rate is known before anything is typed: its line is kept from then on.
-    const QString rateError = money.paymentCurrencyError();
-    QSizePolicy errorPolicy = rateError_->sizePolicy();
-    errorPolicy.setRetainSizeWhenHidden(!rateError.isEmpty());
-    rateError_->setSizePolicy(errorPolicy);
-    rateError_->setVisible(typed && !rateError.isEmpty());
-    rateError_->setText(rateError);
-    change_->setVisible(typed);
-    change_->setText(QStringLiteral("Monnaie à rendre : ") + money.changeForReceipt() + unit);
-    changeEquivalent_->setVisible(typed && money.usesCurrencyConversion());
-    changeEquivalent_->setText(QStringLiteral("Équivalent : ") + money.changeOtherCurrencyForReceipt() + QLatin1Char(' ')
-                               + money.otherCurrencyCode());
+    renderPaymentResults(money);
 
     pay_->setVisible(!state_.cart().isEmpty());
     pay_->setText(QLatin1Char(' ') + state_.payButtonLabel());

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CartLineRow;
+struct TillMoney;
 class POSHomePageState;
 class QButtonGroup;
 class QComboBox;
@@ -46,6 +47,8 @@ private:
     void renderTables();
     void render();
     void renderLines();
+    // The errors, then the amount due in the other currency, the change or what is missing.
+    void renderPaymentResults(const TillMoney& money);
     void pay();
 
     POSHomePageState& state_;

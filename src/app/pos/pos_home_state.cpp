@@ -13,6 +13,7 @@
 #include "pos/till_screens.h"
 #include "services/caissier_service.h"
 #include "services/product_service.h"
+#include "services/settings_service.h"
 #include "ui/safe_slot.h"
 #include "ui/ui_services.h"
 
@@ -41,6 +42,8 @@ POSHomePageState::POSHomePageState(TillScreens& screens, QObject* parent)
     searchDebounce_->setInterval(kSearchDebounceMs);
     ui::connectSafely(searchDebounce_, &QTimer::timeout, this, QStringLiteral("Filtrage du catalogue"),
                       [this] { applyFilters(); });
+    // A VAT change saved on the settings screen counts from the next sale on.
+    connect(&VatSettingsNotifier::instance(), &VatSettingsNotifier::changed, this, &POSHomePageState::reloadVatSettings);
 }
 
 POSHomePageState::~POSHomePageState() = default;
@@ -173,10 +176,8 @@ void POSHomePageState::readSettings()
 {
     const PreferencesStore& preferences = platform::preferences();
     companyName_ = preferences.getString(till_keys::kCompanyName).value_or(QStringLiteral("Entreprise"));
-    tvaEnabled_ = preferences.getBool(till_keys::kTvaEnabled).value_or(false);
-    tvaRate_ = preferences.getDouble(till_keys::kTvaRate).value_or(0);
     emit headerChanged();
-    emit cartChanged();
+    reloadVatSettings();
 }
 
 void POSHomePageState::reloadCurrencySettings()

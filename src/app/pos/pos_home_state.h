@@ -143,10 +143,20 @@ public:
     void setPaymentMode(const QString& mode);
     // Before the cart opens as a sheet: a payment not yet typed starts in the main currency.
     void openCart();
+    // The change of the sale just paid ("2 400 FC", its equivalent "0,85 USD" or empty), kept for the
+    // panel until the next cart action.
+    struct SaleChange {
+        QString change;
+        QString equivalent;
+    };
+    const std::optional<SaleChange>& lastSaleChange() const { return lastSaleChange_; }
 
     // --- Paying (pos_home_state_payment.cpp) -----------------------------------------------------
     bool isProcessing() const { return isProcessing_; }
     bool canPay() const;
+    // Why the cart and the money forbid paying now (a negative price, the rate, an amount that is no
+    // money); empty when nothing does. Too little received is not here: the panel says what is missing.
+    QString paymentProblem() const;
     QString payButtonLabel() const;
     // The pay button: checks, records the sale and its lines at once, empties the cart, prints.
     QCoro::Task<void> printSale();
@@ -156,6 +166,8 @@ public:
 
     // --- Settings ----------------------------------------------------------------------------------
     void reloadCurrencySettings();
+    // "tva_enabled" and "tva_rate" again from the preferences: the next sale applies them.
+    void reloadVatSettings();
     // Sign-out's clearing of the preferences: everything goes except the per-merchant table keys.
     static void clearPrefsKeepingTableData(PreferencesStore& preferences);
 
@@ -257,6 +269,10 @@ private:
     std::optional<QString> openActivityForSale();
     void clearTableContext();
     void resetPaymentInputs();
+    // A cart action: the change of the last sale leaves the panel.
+    void forgetLastSale() { lastSaleChange_.reset(); }
+    QString cartProblem() const;
+    static SaleChange changeOf(const TillMoney& figures);
     std::shared_ptr<TillReceipt> receiptFor(const QString& saleId) const;
     QCoro::Task<void> printReceipt(std::shared_ptr<TillReceipt> receipt);
     void offerReprint(std::shared_ptr<TillReceipt> receipt);
@@ -285,6 +301,7 @@ private:
     double receivedAmount_ = 0;
     QString receivedText_;
     QString paymentMode_ = kCash;
+    std::optional<SaleChange> lastSaleChange_;
     std::optional<int> currentTableNumber_;
     std::optional<QString> currentTableServer_;
     std::optional<QDateTime> currentTableOpenedAt_;

@@ -30,8 +30,15 @@ QString freshUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces);
 
 bool POSHomePageState::canPay() const
 {
-    const TillMoney figures = money();
-    return !cart_.isEmpty() && figures.isEnough() && figures.paymentCurrencyError().isEmpty() && !isProcessing_;
+    return !cart_.isEmpty() && paymentProblem().isEmpty() && money().isEnough() && !isProcessing_;
+}
+
+POSHomePageState::SaleChange POSHomePageState::changeOf(const TillMoney& figures)
+{
+    SaleChange change{figures.changeForReceipt() + QLatin1Char(' ') + figures.currencyLabel(), {}};
+    if (figures.usesCurrencyConversion())
+        change.equivalent = figures.changeOtherCurrencyForReceipt() + QLatin1Char(' ') + figures.otherCurrencyCode();
+    return change;
 }
 
 QString POSHomePageState::payButtonLabel() const
@@ -70,13 +77,12 @@ QCoro::Task<void> POSHomePageState::printSale()
 QCoro::Task<void> POSHomePageState::paySequence()
 {
     QPointer<POSHomePageState> self(this);
-    const TillMoney figures = money();
     QString refusal;
     if (cart_.isEmpty())
         refusal = QStringLiteral("Panier vide");
-    else if (!figures.paymentCurrencyError().isEmpty())
-        refusal = figures.paymentCurrencyError();
-    else if (!figures.isEnough())
+    else if (const QString problem = paymentProblem(); !problem.isEmpty())
+        refusal = problem;
+    else if (!money().isEnough())
         refusal = QStringLiteral("Montant reçu insuffisant ❌");
     if (!refusal.isEmpty()) {
         co_await showPaymentError(refusal);
@@ -111,14 +117,17 @@ QCoro::Task<void> POSHomePageState::paySequence()
 
     std::shared_ptr<TillReceipt> receipt = receiptFor(saleId);
     console::line(QStringLiteral("PHONE ENVOYE: ") + receipt->inputs.phone);
+    const SaleChange saleChange = changeOf(money());
     resetPaymentInputs();
+    // The cashier still has the change to hand over: it stays in the panel until the next cart action.
+    lastSaleChange_ = saleChange;
     emit cartChanged();
     emit cartSheetCloseRequested();
 
     try {
         co_await TillReceipt::print(receipt);
         if (self)
-            showBar(QStringLiteral("Paiement effectué ✔ "), theme::success);
+            showBar(QStringLiteral("Paiement effectué ✔ Monnaie à rendre : ") + saleChange.change, theme::success);
     } catch (const std::exception& error) {
         console::line(QStringLiteral("ERREUR IMPRESSION: ") + messageOf(error));
         if (self)
@@ -137,9 +146,9 @@ QString POSHomePageState::processPayment()
     const double finalTotal = figures.finalSaleTotal();
     const double vatAmount = tvaEnabled_ ? figures.tvaAmount() : 0;
 
-    if (!figures.paymentCurrencyError().isEmpty())
-        throw AppError(figures.paymentCurrencyError());
-    if (figures.receivedInMainCurrency() < finalTotal)
+    if (const QString problem = paymentProblem(); !problem.isEmpty())
+        throw AppError(problem);
+    if (!figures.isEnough())
         throw AppError(QStringLiteral("Montant reçu insuffisant."));
 
     const QString saleId = freshUuid();
@@ -162,7 +171,7 @@ QString POSHomePageState::processPayment()
     vente.append("caissier_nom", cashier ? SqlValue(cashier->nom) : SqlValue());
     vente.append("total", figures.total);
     vente.append("montant_recu", figures.receivedInMainCurrency());
-    vente.append("monnaie", figures.receivedInMainCurrency() - finalTotal);
+    vente.append("monnaie", figures.change()); // exact: what the receipt prints, to the cent
     vente.append("devise_principale_vente", mainCurrency_);
     vente.append("devise_paiement", paymentCurrency_);
     vente.append("montant_recu_saisi", receivedAmount_);
@@ -239,10 +248,8 @@ std::shared_ptr<TillReceipt> POSHomePageState::receiptFor(const QString& saleId)
 QString POSHomePageState::receiptItemsText() const
 {
     QString text;
-    for (const CartItem& line : cart_.lines()) {
-        text += line.product.nom + QLatin1Char('|') + QString::number(line.quantity) + QLatin1Char('|')
-                + Formatters::formatNumber(line.lineTotal()) + QLatin1Char('\n');
-    }
+    for (const CartItem& line : cart_.lines())
+        text += TicketBuilder::itemsTextLine(line.product.nom, line.quantity, line.lineTotal());
     return text;
 }
 

@@ -224,6 +224,7 @@ QCoro::Task<void> POSHomePageState::loadDraftIntoCart(TableDraft draft, bool mer
         }
     }
     cart_.replace(std::move(lines));
+    forgetLastSale();
     currentTableNumber_ = static_cast<int>(draft.number);
     currentTableServer_ = draft.serverName;
     currentTableOpenedAt_ = draft.createdAt;

@@ -1,22 +1,16 @@
 #include "pos/till_money.h"
 
 #include "formatters.h"
+#include "models/sale_change.h"
 
 #include <cmath>
 
 namespace {
 
 const QString kInvalidRateMessage = QStringLiteral("Taux de change invalide. Vérifiez les paramètres de devise.");
-
-double truncatedToCents(double amount) { return std::trunc(amount * 100) / 100; }
-
-// Two decimals with a comma: the way the till writes dollar change.
-QString centsText(double amount)
-{
-    return QString::number(truncatedToCents(amount), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
-QString wholeFrancsText(double amount) { return Formatters::formatNumber(std::trunc(amount)); }
+const QString kReceivedNotANumber = QStringLiteral("Montant reçu invalide ❌");
+const QString kReceivedTooLarge = QStringLiteral("Montant reçu trop élevé ❌");
+const QString kTotalTooLarge = QStringLiteral("Total trop élevé ❌");
 
 } // namespace
 
@@ -24,7 +18,10 @@ double TillMoney::parseReceivedAmount(const QString& text)
 {
     bool ok = false;
     const double value = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
+    if (ok)
+        return value;
+    // A run of digits too long for a double is a number all the same: it must not read as nothing.
+    return std::isinf(value) ? value : 0;
 }
 
 bool TillMoney::isValidRate(double rate) { return std::isfinite(rate) && rate > 0; }
@@ -48,6 +45,19 @@ QString TillMoney::paymentCurrencyError() const
     return usesCurrencyConversion() && !hasValidRate() ? kInvalidRateMessage : QString();
 }
 
+QString TillMoney::paymentError() const
+{
+    if (const QString rateError = paymentCurrencyError(); !rateError.isEmpty())
+        return rateError;
+    if (!std::isfinite(receivedAmount))
+        return kReceivedNotANumber;
+    if (!exactReceived())
+        return kReceivedTooLarge;
+    if (!exactOwed())
+        return kTotalTooLarge;
+    return {};
+}
+
 double TillMoney::receivedInMainCurrency() const
 {
     if (paymentCurrency == mainCurrency)
@@ -61,38 +71,78 @@ double TillMoney::receivedInMainCurrency() const
     return receivedAmount;
 }
 
-double TillMoney::change() const { return receivedInMainCurrency() - finalSaleTotal(); }
+std::optional<ExactMoney> TillMoney::exactOwed() const { return ExactMoney::of(finalSaleTotal(), mainCurrency); }
+
+std::optional<ExactMoney> TillMoney::exactReceived() const
+{
+    return ExactMoney::of(receivedInMainCurrency(), mainCurrency);
+}
+
+double TillMoney::change() const
+{
+    const std::optional<ExactMoney> received = exactReceived();
+    const std::optional<ExactMoney> owed = exactOwed();
+    if (received && owed)
+        return (*received - *owed).amount();
+    return receivedInMainCurrency() - finalSaleTotal();
+}
+
+bool TillMoney::isEnough() const
+{
+    const std::optional<ExactMoney> received = exactReceived();
+    const std::optional<ExactMoney> owed = exactOwed();
+    return received && owed && *received >= *owed;
+}
 
 double TillMoney::changeInPaymentCurrency() const
 {
     if (paymentCurrency == mainCurrency)
-        return receivedInMainCurrency() - finalSaleTotal();
+        return change();
     if (!hasValidRate())
         return 0;
     if (mainCurrency == kCdf && paymentCurrency == kUsd)
-        return (receivedInMainCurrency() - finalSaleTotal()) / usdRate;
+        return change() / usdRate;
     if (mainCurrency == kUsd && paymentCurrency == kCdf)
-        return (receivedInMainCurrency() - finalSaleTotal()) * usdRate;
+        return change() * usdRate;
     return change();
 }
 
 double TillMoney::changeInOtherCurrency() const
 {
-    if (!hasValidRate())
-        return 0;
-    if (mainCurrency == kCdf)
-        return std::trunc(change() / usdRate * 100) / 100;
-    return truncatedToCents(change()) * usdRate;
+    return sale_change::inOtherCurrency(mainCurrency, change(), usdRate).value_or(0);
 }
 
-QString TillMoney::changeForReceipt() const
-{
-    return mainCurrency == kUsd ? centsText(change()) : wholeFrancsText(change());
-}
+QString TillMoney::changeForReceipt() const { return sale_change::mainText(mainCurrency, change()); }
 
 QString TillMoney::changeOtherCurrencyForReceipt() const
 {
-    return otherCurrencyCode() == kUsd ? centsText(changeInOtherCurrency()) : wholeFrancsText(changeInOtherCurrency());
+    return sale_change::otherText(mainCurrency, change(), usdRate);
 }
 
-QString TillMoney::vatRateText() const { return QString::number(tvaRate, 'f', 0); }
+std::optional<ExactMoney> TillMoney::inPaymentCurrency(double mainAmount) const
+{
+    if (paymentCurrency == mainCurrency)
+        return ExactMoney::of(mainAmount, paymentCurrency);
+    if (!hasValidRate())
+        return std::nullopt;
+    return ExactMoney::of(mainCurrency == kCdf ? mainAmount / usdRate : mainAmount * usdRate, paymentCurrency);
+}
+
+QString TillMoney::amountDueInPaymentCurrency() const
+{
+    const std::optional<ExactMoney> owed = exactOwed();
+    const std::optional<ExactMoney> due = owed ? inPaymentCurrency(owed->amount()) : std::nullopt;
+    return due ? Formatters::units(due->unitsUp(), due->unit()) : QString();
+}
+
+QString TillMoney::missingInPaymentCurrency() const
+{
+    const std::optional<ExactMoney> received = exactReceived();
+    const std::optional<ExactMoney> owed = exactOwed();
+    if (!received || !owed || *received >= *owed)
+        return {};
+    const std::optional<ExactMoney> missing = inPaymentCurrency((*owed - *received).amount());
+    return missing ? Formatters::units(std::max<qint64>(missing->unitsUp(), 1), missing->unit()) : QString();
+}
+
+QString TillMoney::vatRateText() const { return Formatters::percent(tvaRate); }

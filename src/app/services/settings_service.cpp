@@ -6,6 +6,12 @@
 #include "platform/session_mark.h"
 #include "services/upload_service.h"
 
+VatSettingsNotifier& VatSettingsNotifier::instance()
+{
+    static VatSettingsNotifier notifier;
+    return notifier;
+}
+
 VatSettings SettingsService::storedVat()
 {
     const PreferencesStore& preferences = platform::preferences();
@@ -21,6 +27,7 @@ QCoro::Task<VatSaveOutcome> SettingsService::saveVatSettings(VatSettings setting
     preferences.setBool(kVatEnabledKey, settings.enabled);
     preferences.setDouble(kVatRateKey, settings.rate);
     preferences.setBool(kPendingKey, true);
+    emit VatSettingsNotifier::instance().changed();
     if (platform::connectivity().current() == Connectivity::None)
         co_return VatSaveOutcome::SavedOffline;
 

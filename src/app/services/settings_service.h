@@ -6,6 +6,7 @@
 // synchronisation (UploadService::syncPendingSettings), never lost.
 
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <QString>
 
 struct VatSettings {
@@ -23,6 +24,17 @@ enum class VatSaveOutcome {
     NotDelivered,  // stored and flagged; the request failed (no answer, an answer that is not JSON)
 };
 
+// Says that the VAT settings were just stored, so that the till applies them to its next sale
+// without a restart.
+class VatSettingsNotifier : public QObject {
+    Q_OBJECT
+public:
+    static VatSettingsNotifier& instance();
+
+signals:
+    void changed();
+};
+
 class SettingsService {
 public:
     static inline const QString kVatEnabledKey = QStringLiteral("tva_enabled");
@@ -32,6 +44,6 @@ public:
     // "tva_enabled" (false when absent) and "tva_rate" (0 when absent).
     static VatSettings storedVat();
 
-    // Stores the settings, then sends them when the machine is online.
+    // Stores the settings (VatSettingsNotifier says so), then sends them when the machine is online.
     static QCoro::Task<VatSaveOutcome> saveVatSettings(VatSettings settings);
 };

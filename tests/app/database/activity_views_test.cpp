@@ -92,7 +92,7 @@ TEST_F(ActivityViewsTest, ProductQuantitiesOfCompletedSalesLargestFirst)
     EXPECT_EQ(quantities[2].nom, QStringLiteral("Produit 3"));
 }
 
-TEST_F(ActivityViewsTest, ClosedActivitiesNewestClosedFirstWithAllSalesAndCountsInOrder)
+TEST_F(ActivityViewsTest, ClosedActivitiesNewestClosedFirstWithCompletedSalesAndCountsInOrder)
 {
     const QString older = QStringLiteral("older");
     const QString newer = QStringLiteral("newer");
@@ -107,7 +107,7 @@ TEST_F(ActivityViewsTest, ClosedActivitiesNewestClosedFirstWithAllSalesAndCounts
                   0, 8);
 
     sell({.activityId = newer, .total = 1000});
-    sell({.activityId = newer, .total = 500, .status = QStringLiteral("cancelled")}); // counts in the history
+    sell({.activityId = newer, .total = 500, .status = QStringLiteral("cancelled")}); // took nothing in
     sell({.activityId = newer, .total = 100, .tva = true, .totalTtc = 116.0});
     sell({.activityId = newer, .total = 9999, .userId = 8});
     sell({.activityId = older, .total = 70});
@@ -122,7 +122,7 @@ TEST_F(ActivityViewsTest, ClosedActivitiesNewestClosedFirstWithAllSalesAndCounts
     EXPECT_EQ(closed[0].activite[QStringLiteral("id")], SqlValue(newer));
     EXPECT_EQ(closed[1].activite[QStringLiteral("id")], SqlValue(sameEndLaterStart));
     EXPECT_EQ(closed[2].activite[QStringLiteral("id")], SqlValue(older));
-    EXPECT_EQ(closed[0].chiffreAffaires, 1616);
+    EXPECT_EQ(closed[0].chiffreAffaires, 1116);
     EXPECT_EQ(closed[1].chiffreAffaires, 0);
     EXPECT_EQ(closed[2].chiffreAffaires, 70);
     ASSERT_EQ(closed[0].clotures.size(), 2u);

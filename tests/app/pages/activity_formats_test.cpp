@@ -35,13 +35,14 @@ TEST(ActivityFormats, ClosureMoneyGroupsDigitsAndKeepsTheSign)
         EXPECT_EQ(closureMoney(c.amount, c.label, c.plus), QString::fromUtf8(c.expected)) << c.amount;
 }
 
-TEST(ActivityFormats, HistoryMoneyRoundsHalvesAwayFromZeroWithoutGrouping)
+TEST(ActivityFormats, HistoryMoneyIsTheScreenMoneyOfTheClosure)
 {
-    EXPECT_EQ(historyMoney(1234.5, "CDF"), "1235 FC");
-    EXPECT_EQ(historyMoney(-1234.5, "cdf"), "-1235 FC");
+    EXPECT_EQ(historyMoney(1234.5, "CDF"), "1 235 FC");
+    EXPECT_EQ(historyMoney(-1234.5, "cdf"), "-1 235 FC");
     EXPECT_EQ(historyMoney(-0.4, "CDF"), "0 FC");
-    EXPECT_EQ(historyMoney(1234.5, "usd"), "1234.50 USD");
-    EXPECT_EQ(historyMoney(1234567, "XAF"), "1234567 FC");
+    EXPECT_EQ(historyMoney(1234.5, "usd"), "1 234,50 USD");
+    EXPECT_EQ(historyMoney(1234567, "XAF"), "1 234 567 FC");
+    EXPECT_EQ(historyMoney(120640, "CDF"), closureMoney(120640, "FC"));
 }
 
 TEST(ActivityFormats, DatesInLocalTime)
@@ -54,6 +55,9 @@ TEST(ActivityFormats, DatesInLocalTime)
     EXPECT_EQ(closureDateTime(QStringLiteral("hier soir")), QStringLiteral("hier soir"));
 
     EXPECT_EQ(historyDate(QStringLiteral("2025-01-02T23:59:00.000")), QStringLiteral("02/01/2025 à 23:59"));
+    // Seconds are cut, never rounded into the next minute or the next day.
+    EXPECT_EQ(historyDate(QStringLiteral("2025-01-02T23:59:59.999999")), QStringLiteral("02/01/2025 à 23:59"));
+    EXPECT_EQ(closureDateTime(QStringLiteral("2025-12-31T23:59:59.9996")), QStringLiteral("31/12/2025 à 23:59"));
     EXPECT_EQ(historyDate(std::nullopt), QStringLiteral("Date inconnue"));
     EXPECT_EQ(historyDate(QStringLiteral("hier soir")), QStringLiteral("Date inconnue"));
 }

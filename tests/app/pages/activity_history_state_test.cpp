@@ -64,7 +64,7 @@ TEST_F(HistoryStateTest, FiguresCountTheRecordsOrFallBackOnTheStoredTotal)
 
     ASSERT_EQ(state->activities().size(), 4u);
     const auto figures = [&](size_t index) { return state->figuresOf(state->activities()[index]); };
-    EXPECT_EQ(state->money(figures(0).chiffreAffaires), QStringLiteral("1235 FC"));
+    EXPECT_EQ(state->money(figures(0).chiffreAffaires), QStringLiteral("1 235 FC"));
     EXPECT_DOUBLE_EQ(figures(0).counted, 1500.6);
     EXPECT_EQ(figures(0).reportCount, 2);
     EXPECT_EQ(figures(1).counted, 750);
@@ -90,22 +90,22 @@ TEST_F(HistoryStateTest, DetailsShowEachRecordWithItsStoredDifference)
     const ActivityDetails details = state->details(state->activities().at(0));
 
     EXPECT_EQ(details.date, QStringLiteral("01/03/2025 à 08:00"));
-    EXPECT_EQ(details.counted, QStringLiteral("1360.59 USD"));
+    EXPECT_EQ(details.counted, QStringLiteral("1 360,59 USD"));
     ASSERT_EQ(details.records.size(), 4u);
     const ActivityDetails::Record& ben = details.records[0]; // counted first
     EXPECT_EQ(ben.status, QStringLiteral("MANQUANT"));        // −0.00999… is one centime short
     EXPECT_EQ(ben.gapLabel, QStringLiteral("Manque"));
-    EXPECT_EQ(ben.gapAmount, QStringLiteral("0.01 USD"));
+    EXPECT_EQ(ben.gapAmount, QStringLiteral("0,01 USD"));
     EXPECT_EQ(ben.justification, QStringLiteral("Un centime"));
     const ActivityDetails::Record& awa = details.records[1];
     EXPECT_EQ(awa.status, QStringLiteral("CORRECT"));
     EXPECT_EQ(awa.gapLabel, QStringLiteral("Surplus"));
-    EXPECT_EQ(awa.gapAmount, QStringLiteral("0.00 USD"));
+    EXPECT_EQ(awa.gapAmount, QStringLiteral("0,00 USD"));
     EXPECT_EQ(awa.justification, QString());                  // blank is not shown
     const ActivityDetails::Record& unnamed = details.records[2];
     EXPECT_EQ(unnamed.name, QStringLiteral("Caissier"));
     EXPECT_EQ(unnamed.status, QStringLiteral("SURPLUS"));
-    EXPECT_EQ(unnamed.counted, QStringLiteral("250.50 USD"));
+    EXPECT_EQ(unnamed.counted, QStringLiteral("250,50 USD"));
     EXPECT_EQ(details.records[3].status, QStringLiteral("CORRECT"));
 
     // The sheet shows the view the screen builds from these details; a tap past the list shows none.

@@ -151,7 +151,10 @@ TEST(TillPageTest, PayingFromThePanelRecordsAndPrints)
     EXPECT_FALSE(pay->isEnabled()); // nothing received yet
     auto* received = till.find<QLineEdit>("receivedField");
     received->setFocus();
-    QTest::keyClicks(received, "5000");
+    QTest::keyClicks(received, "5");
+    EXPECT_EQ(till.find<QLabel>("change")->text(), "Montant manquant : 3 995 FC"); // never a negative change
+    EXPECT_FALSE(pay->isEnabled());
+    QTest::keyClicks(received, "000");
     EXPECT_EQ(till.find<QLabel>("change")->text(), "Monnaie à rendre : 1 000 FC");
     EXPECT_TRUE(pay->isEnabled());
     till.screenshot("till-wide-payment");
@@ -160,7 +163,14 @@ TEST(TillPageTest, PayingFromThePanelRecordsAndPrints)
     EXPECT_EQ(DBHelper::instance().getUnsyncedCount(), 1);
     EXPECT_TRUE(till.state().cart().isEmpty());
     EXPECT_EQ(received->text(), "");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return till.app.snackBars().currentText() == "Paiement effectué ✔ "; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return till.app.snackBars().currentText() == "Paiement effectué ✔ Monnaie à rendre : 1 000 FC"; }, 5000));
+    // The change stays in the panel while the cashier hands it over, until the next cart action.
+    auto* change = till.find<QLabel>("change");
+    EXPECT_TRUE(change->isVisible());
+    EXPECT_EQ(change->text(), "Monnaie à rendre : 1 000 FC");
+    till.tapTile(0);
+    EXPECT_FALSE(change->isVisible());
 }
 
 // The smallest wide till, and the narrow one's sheet, with every row of the panel shown: VAT, the
@@ -202,6 +212,9 @@ TEST(TillPageTest, TheCartPanelKeepsItsLinesInViewAndTypingMovesNothing)
         auto* received = till.find<QLineEdit>("receivedField");
         QTest::mouseClick(received, Qt::LeftButton); // the cashier taps the field, then types
         QApplication::processEvents();
+        // Before anything is typed, the change's line says what to ask for in dollars.
+        EXPECT_EQ(till.find<QLabel>("change")->text(),
+                  QStringLiteral("À payer : ") + till.state().money().amountDueInPaymentCurrency() + QStringLiteral(" USD"));
         const auto top = [&](const char* objectName) { return till.find(objectName)->mapTo(panel, QPoint(0, 0)).y(); };
         const std::vector<const char*> steady{"cartLinesArea", "subtotal", "vatAmount", "total", "receivedField", "change", "payButton"};
         std::vector<int> before;

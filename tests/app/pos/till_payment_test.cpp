@@ -4,7 +4,11 @@
 
 #include "till_fixture.h"
 
+#include "models/company_identity.h"
+#include "pages/reports/report_page_state.h"
+#include "pages/settings/printer_settings_page_state.h"
 #include "services/printer/ticket_builder.h"
+#include "services/printer_service.h"
 
 #include <QMutex>
 #include <QSemaphore>
@@ -92,9 +96,10 @@ TEST(TillPaymentTest, RefusalsShowTheErrorDialogAndChangeNothing)
         const char* name;
         bool fillCart;
         const char* paymentCurrency;
-        const char* received;
+        QString received;
         bool noRate;
         const char* message;
+        double firstPrice = 1500;
     };
     const Refusal refusals[] = {
         {"empty cart", false, "CDF", "5000", false, "Panier vide"},
@@ -102,6 +107,12 @@ TEST(TillPaymentTest, RefusalsShowTheErrorDialogAndChangeNothing)
          "Taux de change invalide. Vérifiez les paramètres de devise."},
         {"too little received", true, "CDF", "3699", false, "Montant reçu insuffisant ❌"},
         {"too little in dollars", true, "USD", "1,3", false, "Montant reçu insuffisant ❌"},
+        {"a negative price, which would hand money out", true, "CDF", "5000", false,
+         "Prix négatif pour « Coca » : corrigez le prix avant de payer.", -5000},
+        {"a received amount too long for a number", true, "CDF", QString(400, QLatin1Char('9')), false,
+         "Montant reçu invalide ❌"},
+        {"dollars that overflow once converted", true, "USD", QStringLiteral("1") + QString(306, QLatin1Char('0')), false,
+         "Montant reçu trop élevé ❌"},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.name);
@@ -111,8 +122,11 @@ TEST(TillPaymentTest, RefusalsShowTheErrorDialogAndChangeNothing)
             DBHelper::instance().database().execute("DELETE FROM parametres_devise");
         if (r.noRate)
             till.open();
-        if (r.fillCart)
-            till.fill(r.received);
+        if (r.fillCart) {
+            till.fill("");
+            till.state->setUnitPrice(0, r.firstPrice);
+            till.state->setReceivedText(r.received);
+        }
         till.state->setPaymentCurrency(r.paymentCurrency);
         const int linesBefore = till.state->cart().lineCount();
         till.pay();
@@ -165,8 +179,8 @@ TEST(TillPaymentTest, RecordsTheSaleWithItsLinesThenPrintsTheReceipt)
     EXPECT_EQ(sale["montant_recu_saisi"], SqlValue(2.0));
     EXPECT_EQ(sale["montant_recu"], SqlValue(5600.0));
     EXPECT_EQ(sale["montant_recu_principal"], SqlValue(5600.0));
-    EXPECT_EQ(sale["monnaie"], SqlValue(5600 - (3700 + 3700 * (16.0 / 100))));
-    EXPECT_EQ(sale["monnaie_devise"], SqlValue((5600 - (3700 + 3700 * (16.0 / 100))) / 2800));
+    EXPECT_EQ(sale["monnaie"], SqlValue(1308.0));
+    EXPECT_EQ(sale["monnaie_devise"], SqlValue(1308.0 / 2800));
     EXPECT_EQ(sale["taux_change_applique"], SqlValue(2800.0));
     EXPECT_EQ(sale["devise_principale_vente"], SqlValue("CDF"));
     EXPECT_EQ(sale["devise_paiement"], SqlValue("USD"));
@@ -193,17 +207,25 @@ TEST(TillPaymentTest, RecordsTheSaleWithItsLinesThenPrintsTheReceipt)
     EXPECT_TRUE(ticket.contains("2 $"));
     EXPECT_TRUE(ticket.contains("1 308 FC")); // change: 5600 - 4292
     EXPECT_TRUE(ticket.contains("0,46 $"));   // its equivalent, truncated to cents
-    EXPECT_EQ(till.lastBar().text, "Paiement effectué ✔ ");
+    EXPECT_EQ(till.lastBar().text, "Paiement effectué ✔ Monnaie à rendre : 1 308 FC");
 
     EXPECT_TRUE(till.state->cart().isEmpty());
     EXPECT_EQ(till.state->receivedText(), "");
     EXPECT_EQ(till.state->receivedAmount(), 0);
     EXPECT_EQ(till.state->paymentMode(), "cash");
-    EXPECT_EQ(till.state->paymentCurrency(), "USD"); // stays as chosen...
-    till.state->openCart();
-    EXPECT_EQ(till.state->paymentCurrency(), "CDF"); // ...until a new payment starts
     EXPECT_FALSE(till.state->isProcessing());
     EXPECT_EQ(till.state->unsyncedCount(), 1);
+
+    // The change stays in sight until the next cart action, and the next customer pays in francs: a
+    // 5 000 note typed now is 5 000 FC, not 5 000 dollars.
+    ASSERT_TRUE(till.state->lastSaleChange());
+    EXPECT_EQ(till.state->lastSaleChange()->change, "1 308 FC");
+    EXPECT_EQ(till.state->lastSaleChange()->equivalent, "0,46 USD");
+    EXPECT_EQ(till.state->paymentCurrency(), "CDF");
+    till.state->addToCart(till.state->allProducts()[1]);
+    EXPECT_FALSE(till.state->lastSaleChange());
+    till.state->setReceivedText("5000");
+    EXPECT_EQ(till.state->money().receivedInMainCurrency(), 5000);
 }
 
 TEST(TillPaymentTest, PaidInTheMainCurrencyExactlyWithoutVat)
@@ -280,7 +302,7 @@ TEST(TillPaymentTest, ADoubleTapRecordsOneSale)
     EXPECT_TRUE(till.ui.dialogs.informations.empty()) << till.ui.dialogs.informations.front().toStdString();
     EXPECT_EQ(till.sales().size(), 1u);
     EXPECT_EQ(printer.attempts().size(), 1u);
-    EXPECT_EQ(till.lastBar().text, "Paiement effectué ✔ ");
+    EXPECT_EQ(till.lastBar().text, "Paiement effectué ✔ Monnaie à rendre : 1 300 FC");
     EXPECT_FALSE(till.state->isProcessing());
 }
 
@@ -345,13 +367,17 @@ TEST(TillPaymentTest, PriceDialogTakesAFiniteNumberOnly)
     PayingTill till;
     till.fill("");
     till.state->increaseQuantity(1); // Pain x2
-    till.screens.priceAnswers = {QStringLiteral(" 1500 "), QStringLiteral("12,5"), std::nullopt, QStringLiteral("0")};
+    till.screens.priceAnswers = {QStringLiteral(" 1500 "), QStringLiteral("12,5"), std::nullopt, QStringLiteral("-5000"),
+                                 QStringLiteral("0")};
     awaitTask(till.state->editPriceDialog(1));
     EXPECT_EQ(till.screens.priceDialogs.last(), "700");
     EXPECT_EQ(till.state->cart().lines()[1].lineTotal(), 3000);
     awaitTask(till.state->editPriceDialog(1)); // a comma does not read: unchanged
     awaitTask(till.state->editPriceDialog(1)); // cancelled
     EXPECT_EQ(till.state->cart().lines()[1].unitPrice, 1500);
+    awaitTask(till.state->editPriceDialog(1)); // a negative price is refused
+    EXPECT_EQ(till.state->cart().lines()[1].unitPrice, 1500);
+    EXPECT_EQ(till.ui.messages.lastText(), "Prix refusé : un prix ne peut pas être négatif.");
     awaitTask(till.state->editPriceDialog(1));
     EXPECT_EQ(till.state->cart().lines()[1].unitPrice, 0);
 }
@@ -366,4 +392,68 @@ TEST(TillPaymentTest, LockNeedsAnActiveCashier)
     till.platform.preferences().setString("active_caissier_nom", "Jean-Baptiste");
     awaitTask(till.state->lockCashRegister());
     EXPECT_EQ(till.screens.locks, QStringList{"1|3|Jean-Baptiste"});
+}
+
+// A dollar sale paid with exactly its total, whose names would break their receipt lines: accepted,
+// recorded with no change, and its duplicate, rebuilt from the sale as stored, prints the same ticket
+// but for its title.
+TEST(TillPaymentTest, AnExactDollarPaymentIsAcceptedAndItsDuplicatePrintsTheSameTicket)
+{
+    PayingTill till(QStringLiteral("USD"));
+    till.setPrinter();
+    DBHelper::instance().insertProducts({tillProduct(3, "Bière", {}, 5.67), tillProduct(4, "Pain | maïs", {}, 3.54),
+                                         tillProduct(5, "Savon\nlavande", {}, 6.94)});
+    till.open();
+    for (const ProductModel& product : till.state->allProducts()) {
+        if (product.id >= 3)
+            till.state->addToCart(product);
+    }
+    till.state->setReceivedText("16.15");
+    ASSERT_TRUE(till.state->canPay()) << till.state->paymentProblem().toStdString();
+    till.pay();
+
+    const SqlRows sales = till.sales();
+    ASSERT_EQ(sales.size(), 1u);
+    EXPECT_EQ(sales[0]["monnaie"], SqlValue(0.0));
+    ASSERT_EQ(till.platform.rawPrinting().jobs.size(), 1u);
+    const QByteArray original = till.platform.rawPrinting().jobs[0].second;
+    EXPECT_TRUE(original.contains("PAIN / MAIS    X1" + QByteArray(12, ' ') + "4 $\n")) << original.toStdString();
+    EXPECT_TRUE(original.contains("SAVON LAVANDE  X1" + QByteArray(12, ' ') + "7 $\n"));
+    EXPECT_TRUE(original.contains("MONNAIE RENDUE :" + QByteArray(10, ' ') + "0,00 $"));
+
+    // The sale as the back office sends it back: the stored rows as JSON.
+    const auto asJson = [](const SqlRow& row) { return nlohmann::json::parse(row.toJson().dump()); };
+    nlohmann::json details = {{"status", "success"}, {"vente", asJson(sales[0])}, {"items", nlohmann::json::array()}};
+    for (const SqlRow& line : till.lines())
+        details["items"].push_back(asJson(line));
+    const QString reference = sales[0]["id"].text()->left(8).toUpper();
+    const ReceiptInputs duplicate =
+        ReportPageState::duplicateReceipt(details, CompanyIdentity::fromPreferences(), reference, std::nullopt);
+    awaitTask(PrinterService::printReceipt(duplicate));
+    ASSERT_EQ(till.platform.rawPrinting().jobs.size(), 2u);
+    QByteArray copy = till.platform.rawPrinting().jobs[1].second;
+    EXPECT_EQ(copy.replace("\n** DUPLICATA **", ""), original);
+}
+
+// A rate typed "16,5" on the settings screen is read as 16.5 and applies to the very next sale.
+TEST(TillPaymentTest, AVatRateSavedInTheSettingsCountsFromTheNextSale)
+{
+    PayingTill till;
+    till.setPrinter();
+    PrinterSettingsPageState settings;
+    settings.setVatEnabled(true);
+    settings.setVatRateText(QStringLiteral("16,5"));
+    awaitTask(settings.saveVat());
+    EXPECT_TRUE(till.state->tvaEnabled());
+    EXPECT_EQ(till.state->tvaRate(), 16.5);
+
+    till.fill("5000");
+    till.pay();
+    const SqlRow sale = till.sales().at(0);
+    EXPECT_EQ(sale["tva_rate"], SqlValue(16.5));
+    EXPECT_EQ(sale["tva_amount"], SqlValue(3700 * (16.5 / 100)));
+    EXPECT_EQ(sale["monnaie"], SqlValue(5000 - 4310.5));
+    const QByteArray ticket = till.platform.rawPrinting().jobs.at(0).second;
+    EXPECT_TRUE(ticket.contains("TVA (16,5%) :")) << ticket.toStdString();
+    EXPECT_TRUE(ticket.contains("689 FC"));
 }

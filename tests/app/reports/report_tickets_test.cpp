@@ -1,5 +1,6 @@
-// The texts the reports screen prints: the change texts of a duplicate, the receipt it rebuilds from
-// the back office's record of a sale, and the daily report composed as 32-column text.
+// The texts the reports screen prints: the receipt a duplicate rebuilds from the back office's record
+// of a sale (its change texts are the till's own, tested with the money cases), and the daily report
+// composed as 32-column text.
 
 #include "pages/reports/report_page_state.h"
 #include "support/test_platform.h"
@@ -7,32 +8,6 @@
 #include <gtest/gtest.h>
 
 using nlohmann::json;
-
-TEST(ReportTicketsTest, ChangeTextsTruncateInTheirOwnCurrency)
-{
-    const struct {
-        const char* currency;
-        double amount;
-        const char* text;
-    } change[] = {
-        {"USD", 0.6, "0,60"}, {"USD", 3.456, "3,45"}, {"USD", 0, "0,00"}, {"CDF", 1499.9, "1 499"}, {"CDF", 12345, "12 345"},
-    };
-    for (const auto& c : change)
-        EXPECT_EQ(ReportPageState::changeForReceipt(c.currency, c.amount), c.text) << c.currency << " " << c.amount;
-
-    const struct {
-        const char* main;
-        double change;
-        double rate;
-        const char* text;
-    } other[] = {
-        {"CDF", 1500, 2500, "0,60"},  // 0.6 dollar is sixty cents, not fifty-nine
-        {"CDF", 2250, 2850, "0,78"},  {"CDF", 1500, 0, "N/D"},    {"CDF", 1500, -1, "N/D"},
-        {"CDF", 0, 2500, "0"},        {"USD", 2.5, 2850, "7 125"}, {"USD", 1.999, 2850, "5 671"},
-    };
-    for (const auto& c : other)
-        EXPECT_EQ(ReportPageState::otherChange(c.main, c.change, c.rate), c.text) << c.main << " " << c.change << " " << c.rate;
-}
 
 TEST(ReportTicketsTest, ValuesArriveAsNumbersOrText)
 {
@@ -58,17 +33,19 @@ TEST(ReportTicketsTest, DuplicateRebuildsTheReceiptFromTheBackOfficeRecord)
                   "devise_principale_vente": "cdf", "devise_paiement": null, "taux_change_applique": 2800},
         "items": [{"nom_produit": "  Coca  ", "quantite": 2.7, "subtotal": 5000.5},
                   {"nom_produit": "Fanta", "quantite": "1", "montant": 2500},
+                  {"nom_produit": "Jus | orange\nfrais", "quantite": 1, "prix": 1000},
                   {"nom_produit": null, "quantite": 1}]})");
     const ReceiptInputs inputs = ReportPageState::duplicateReceipt(details, company, QStringLiteral("AB12"), std::nullopt);
     EXPECT_EQ(inputs.title, "Le Palmier\n** DUPLICATA **");
     EXPECT_EQ(inputs.ticketNo, "TKT-AB12");
-    EXPECT_EQ(inputs.itemsText, "Coca|2|5 001\nFanta|1|2 500\n|1|0\n");
+    EXPECT_EQ(inputs.itemsText, "Coca|2|5 001\nFanta|1|2 500\nJus / orange frais|1|1 000\n|1|0\n");
     EXPECT_TRUE(inputs.vatEnabled);
-    EXPECT_EQ(inputs.vatRate, "16.0");
-    EXPECT_EQ(inputs.subtotalText, "10000");
-    EXPECT_EQ(inputs.totalText, "11600");
-    EXPECT_EQ(inputs.vatAmountText, "1600");
-    EXPECT_EQ(inputs.receivedText, "20000");
+    // Written as the till wrote them on the original receipt.
+    EXPECT_EQ(inputs.vatRate, "16");
+    EXPECT_EQ(inputs.subtotalText, "10 000");
+    EXPECT_EQ(inputs.totalText, "11 600");
+    EXPECT_EQ(inputs.vatAmountText, "1 600");
+    EXPECT_EQ(inputs.receivedText, "20 000");
     EXPECT_EQ(inputs.mainCurrency, "CDF");
     EXPECT_EQ(inputs.paymentCurrency, "CDF");
     EXPECT_EQ(inputs.changeText, "8 400");

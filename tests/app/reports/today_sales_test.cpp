@@ -56,8 +56,8 @@ TEST(TodaySalesTest, FiguresAreReadFromNumbersOrText)
         const char* currency;
         double amount;
         const char* text;
-    } money[] = {{"CDF", 1234567.5, "1 234 567,50 FC"}, {"USD", 12.3, "12,30 USD"}, {"CDF", 999, "999,00 FC"},
-                 {"EUR", 1000, "1 000,00 FC"},         {"CDF", -4321.456, "-4 321,46 FC"}};
+    } money[] = {{"CDF", 1234567.5, "1 234 568 FC"}, {"USD", 12.3, "12,30 USD"}, {"CDF", 999, "999 FC"},
+                 {"EUR", 1000, "1 000 FC"},         {"CDF", -4321.456, "-4 321 FC"}};
     for (const auto& m : money)
         EXPECT_EQ(TodaySalesPageState::formatCurrency(m.currency, m.amount), m.text);
 }
@@ -71,8 +71,8 @@ TEST(TodaySalesTest, ScreenShowsEachCurrencyAndTheDetails)
     TodaySalesPage page;
     page.resize(420, 760);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(page, "ticketsCardValue") == QStringLiteral("3"); }, 5000));
-    EXPECT_EQ(shown(page, "totalCardValue"), "22 000,00 FC • 5,00 USD");
-    EXPECT_EQ(shown(page, "averageCardValue"), "11 000,00 FC • 5,00 USD");
+    EXPECT_EQ(shown(page, "totalCardValue"), "22 000 FC • 5,00 USD");
+    EXPECT_EQ(shown(page, "averageCardValue"), "11 000 FC • 5,00 USD");
     EXPECT_EQ(shown(page, "topCardValue"), "6");
     QStringList details;
     for (QLabel* label : page.findChildren<QLabel*>())

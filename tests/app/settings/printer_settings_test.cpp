@@ -159,24 +159,31 @@ TEST(PrinterSettingsTest, VatSavedOnlineIsAcceptedRefusedOrKeptForLater)
 {
     Settings s;
     auto state = s.open();
+    // A rate typed with a comma or a point is read; one that cannot be read is refused, nothing stored
+    // nor sent.
     state->setVatEnabled(true);
-    state->setVatRateText(QStringLiteral("16.5"));
+    state->setVatRateText(QStringLiteral("16 %"));
+    awaitTask(state->saveVat());
+    EXPECT_EQ(s.ui.messages.lastText(), "Taux de TVA invalide : saisissez un nombre positif, par exemple 16 ou 16,5.");
+    EXPECT_EQ(SettingsService::storedVat(), (VatSettings{false, 0}));
+    EXPECT_TRUE(s.settingsRequests().empty());
+    state->setVatRateText(QStringLiteral("16,5"));
     awaitTask(state->saveVat());
     EXPECT_EQ(s.ui.messages.lastText(), "TVA mise à jour serveur ✔");
     EXPECT_EQ(s.pending(), false);
     EXPECT_EQ(s.settingsRequests().back()["body"], R"({"user_id":1,"tva_enabled":1,"tva_rate":16.5})");
     EXPECT_EQ(s.settingsRequests().back()["headers"]["Content-Type"], "application/json");
 
-    // Refused: kept and flagged, nothing said.
+    // Refused: kept and flagged, nothing said. VAT off: a field left unreadable keeps the stored rate.
     s.ui.messages.shown.clear();
     s.server.addFault({{"kind", "refusal"}, {"endpoint", "update_settings.php"}, {"count", 1}});
     state->setVatEnabled(false);
-    state->setVatRateText(QStringLiteral("16,5"));
+    state->setVatRateText(QStringLiteral("seize"));
     awaitTask(state->saveVat());
     EXPECT_TRUE(s.ui.messages.shown.empty());
-    EXPECT_EQ(SettingsService::storedVat(), (VatSettings{false, 0}));
+    EXPECT_EQ(SettingsService::storedVat(), (VatSettings{false, 16.5}));
     EXPECT_EQ(s.pending(), true);
-    EXPECT_EQ(s.settingsRequests().back()["body"], R"({"user_id":1,"tva_enabled":0,"tva_rate":0.0})");
+    EXPECT_EQ(s.settingsRequests().back()["body"], R"({"user_id":1,"tva_enabled":0,"tva_rate":16.5})");
 
     // Lost on the way: kept, flagged, and the user is told it will follow.
     s.platform.preferences().setBool(SettingsService::kPendingKey, false);
@@ -240,7 +247,7 @@ TEST(PrinterSettingsTest, CashierCardFollowsTheLocalCashierList)
     PrinterSettingsPage::setCashierPickerFactory({});
 }
 
-TEST(PrinterSettingsTest, RateFieldShowsADecimalAndReadsOnlyAPoint)
+TEST(PrinterSettingsTest, RateFieldShowsADecimalAndReadsACommaOrAPoint)
 {
     const struct {
         double rate;
@@ -250,8 +257,10 @@ TEST(PrinterSettingsTest, RateFieldShowsADecimalAndReadsOnlyAPoint)
         EXPECT_EQ(PrinterSettingsPageState::rateFieldText(c.rate), c.text);
     const struct {
         const char* text;
-        double rate;
-    } parsed[] = {{"16", 16}, {" 16.5 ", 16.5}, {"16,5", 0}, {"", 0}, {"abc", 0}, {"inf", 0}};
+        std::optional<double> rate;
+    } parsed[] = {{"16", 16},           {" 16.5 ", 16.5},       {"16,5", 16.5},         {"0", 0},
+                  {"", std::nullopt},   {"abc", std::nullopt},  {"inf", std::nullopt}, {"-2", std::nullopt},
+                  {"1,6,5", std::nullopt}};
     for (const auto& c : parsed)
         EXPECT_EQ(PrinterSettingsPageState::parseRate(QString::fromLatin1(c.text)), c.rate) << c.text;
 }

@@ -47,10 +47,10 @@ QLabel* iconLabel(const QString& name, const QColor& color, int size)
     return label;
 }
 
-// Today as "05 March 2025": day, full month name, year, in English month names.
+// Today as "05 mars 2025": day, full month name in French, year.
 QString todayText()
 {
-    return QLocale(QLocale::English).toString(platform::clock().now().date(), QStringLiteral("dd MMMM yyyy"));
+    return QLocale(QLocale::French).toString(platform::clock().now().date(), QStringLiteral("dd MMMM yyyy"));
 }
 
 } // namespace

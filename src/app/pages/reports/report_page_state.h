@@ -50,14 +50,8 @@ public:
     static double number(const nlohmann::json& value);
     // "CDF" or "USD" from the trimmed, upper-cased text of `value`; `fallback` for anything else.
     static QString currency(const nlohmann::json& value, const QString& fallback = QStringLiteral("CDF"));
-    // Change in `currency`: USD truncated to cents with a decimal comma ("0,60"); otherwise truncated
-    // to an integer and grouped ("1 500").
-    static QString changeForReceipt(const QString& currency, double amount);
-    // The change in the other currency: "0" for no change, "N/D" without a usable rate; CDF change in
-    // dollars ("0,60"), USD change in francs ("1 710").
-    static QString otherChange(const QString& mainCurrency, double change, double rate);
-
-    // The receipt of a duplicate from the back office's sale details ({"vente", "items"}).
+    // The receipt of a duplicate from the back office's sale details ({"vente", "items"}), written by
+    // the same rules as the receipt the till printed, so both print the same texts.
     // AppError "Erreur récupération ticket" when "vente" is not an object.
     static ReceiptInputs duplicateReceipt(const nlohmann::json& details, const CompanyIdentity& company,
                                           const QString& reference, const std::optional<QByteArray>& logo);

@@ -1,7 +1,9 @@
 // The texts the reports screen prints: the duplicate receipt and the daily report.
 
 #include "formatters.h"
+#include "models/exact_money.h"
 #include "models/json_values.h"
+#include "models/sale_change.h"
 #include "pages/reports/report_page_state.h"
 #include "platform/app_error.h"
 #include "services/printer_service.h"
@@ -18,26 +20,13 @@ constexpr int kReportWidth = 32;
 
 using json_values::field;
 
-// `amount` truncated to cents. A product of binary fractions such as 0.6 × 100 can land a hair
-// below the whole number of cents it means; that hair is not a cent less.
-double truncatedToCents(double amount)
-{
-    if (!std::isfinite(amount))
-        return 0;
-    double cents = amount * 100;
-    const double nearest = std::round(cents);
-    if (std::fabs(cents - nearest) < 1e-6)
-        cents = nearest;
-    return std::trunc(cents) / 100;
-}
-
 // Two decimals with a decimal comma, no grouping: "1234567,50".
 QString decimalComma(double amount)
 {
+    if (const std::optional<ExactMoney> exact = ExactMoney::of(amount, ExactMoney::Unit::Cent))
+        return Formatters::units(exact->roundedUnits(), ExactMoney::Unit::Cent).remove(QLatin1Char(' '));
     return QString::number(amount, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
 }
-
-QString plainInteger(double amount) { return QString::number(json_values::rounded(amount)); }
 
 // "LABEL :" on the left and the value on the right of a 32-column line; the value goes on the next
 // line when they do not fit with at least one space between.
@@ -76,24 +65,6 @@ QString ReportPageState::currency(const nlohmann::json& value, const QString& fa
     return fallback;
 }
 
-QString ReportPageState::changeForReceipt(const QString& currency, double amount)
-{
-    if (currency == QStringLiteral("USD"))
-        return decimalComma(truncatedToCents(amount));
-    return Formatters::formatNumber(static_cast<double>(json_values::truncated(amount)));
-}
-
-QString ReportPageState::otherChange(const QString& mainCurrency, double change, double rate)
-{
-    if (change == 0)
-        return QStringLiteral("0");
-    if (!(rate > 0))
-        return QStringLiteral("N/D");
-    if (mainCurrency == QStringLiteral("CDF"))
-        return decimalComma(truncatedToCents(change / rate));
-    return Formatters::formatNumber(static_cast<double>(json_values::truncated(truncatedToCents(change) * rate)));
-}
-
 ReceiptInputs ReportPageState::duplicateReceipt(const nlohmann::json& details, const CompanyIdentity& company,
                                                 const QString& reference, const std::optional<QByteArray>& logo)
 {
@@ -105,10 +76,9 @@ ReceiptInputs ReportPageState::duplicateReceipt(const nlohmann::json& details, c
     const nlohmann::json& items = field(details, "items");
     if (items.is_array()) {
         for (const nlohmann::json& item : items) {
-            itemsText += json_values::text(field(item, "nom_produit")).trimmed() + QLatin1Char('|')
-                         + QString::number(json_values::truncated(number(field(item, "quantite")))) + QLatin1Char('|')
-                         + Formatters::formatNumber(static_cast<double>(json_values::rounded(itemAmount(item))))
-                         + QLatin1Char('\n');
+            itemsText += TicketBuilder::itemsTextLine(json_values::text(field(item, "nom_produit")).trimmed(),
+                                                      json_values::truncated(number(field(item, "quantite"))),
+                                                      itemAmount(item));
         }
     }
 
@@ -118,6 +88,10 @@ ReceiptInputs ReportPageState::duplicateReceipt(const nlohmann::json& details, c
                                                                           : number(field(vente, "montant_recu"));
     const double change = number(field(vente, "monnaie"));
     const QString mainCurrency = currency(field(vente, "devise_principale_vente"));
+    // The sub-total as the till had it: what was owed less the VAT, without binary noise.
+    const std::optional<ExactMoney> owed = ExactMoney::of(totalTtc, mainCurrency);
+    const std::optional<ExactMoney> vat = ExactMoney::of(vatAmount, mainCurrency);
+    const double subtotal = owed && vat ? (*owed - *vat).amount() : totalTtc - vatAmount;
 
     ReceiptInputs inputs;
     inputs.title = company.nameOrBrand() + QStringLiteral("\n** DUPLICATA **");
@@ -128,15 +102,15 @@ ReceiptInputs ReportPageState::duplicateReceipt(const nlohmann::json& details, c
     inputs.mainCurrency = mainCurrency;
     inputs.paymentCurrency = currency(field(vente, "devise_paiement"), mainCurrency);
     inputs.ticketNo = QStringLiteral("TKT-") + reference;
-    inputs.subtotalText = plainInteger(totalTtc - vatAmount);
-    inputs.totalText = plainInteger(totalTtc);
-    inputs.vatAmountText = plainInteger(vatAmount);
+    inputs.subtotalText = Formatters::formatNumber(subtotal);
+    inputs.totalText = Formatters::formatNumber(totalTtc);
+    inputs.vatAmountText = Formatters::formatNumber(vatAmount);
     inputs.vatEnabled = isOne(field(vente, "tva_enabled"));
-    inputs.vatRate = json_values::has(vente, "tva_rate") ? json_values::text(field(vente, "tva_rate")) : QStringLiteral("0");
-    inputs.receivedText = plainInteger(received);
-    inputs.changeText = changeForReceipt(mainCurrency, change);
+    inputs.vatRate = Formatters::percent(number(field(vente, "tva_rate")));
+    inputs.receivedText = Formatters::formatNumber(received);
+    inputs.changeText = sale_change::mainText(mainCurrency, change);
     inputs.equivCurrency = mainCurrency == QStringLiteral("CDF") ? QStringLiteral("USD") : QStringLiteral("CDF");
-    inputs.equivText = otherChange(mainCurrency, change, number(field(vente, "taux_change_applique")));
+    inputs.equivText = sale_change::otherText(mainCurrency, change, number(field(vente, "taux_change_applique")));
     return inputs;
 }
 

@@ -1,5 +1,6 @@
 #include "pages/reports/today_sales_page_state.h"
 
+#include "formatters.h"
 #include "platform/connectivity_watch.h"
 #include "platform/console.h"
 #include "services/today_sales_service.h"
@@ -30,16 +31,7 @@ void TodaySalesPageState::listenConnectivity()
 
 QString TodaySalesPageState::formatCurrency(const QString& currency, double amount)
 {
-    QString fixed = QString::number(amount, 'f', 2);
-    const bool negative = fixed.startsWith(QLatin1Char('-'));
-    if (negative)
-        fixed.remove(0, 1);
-    QString whole = fixed.section(QLatin1Char('.'), 0, 0);
-    const QString decimals = fixed.section(QLatin1Char('.'), 1, 1);
-    for (qsizetype position = whole.size() - 3; position > 0; position -= 3)
-        whole.insert(position, QLatin1Char(' '));
-    return (negative ? QStringLiteral("-") : QString()) + whole + QLatin1Char(',') + decimals + QLatin1Char(' ')
-           + (currency == QStringLiteral("USD") ? QStringLiteral("USD") : QStringLiteral("FC"));
+    return Formatters::money(amount, currency);
 }
 
 QString TodaySalesPageState::currencyTotalsText(bool average) const

@@ -24,7 +24,7 @@ public:
     // Follows the network from now until the state is gone.
     void listenConnectivity();
 
-    // "1 234 567,50 FC", "12,30 USD": two decimals, a decimal comma, digits grouped by three.
+    // The till's screen money: "1 234 568 FC" (whole francs), "12,30 USD".
     static QString formatCurrency(const QString& currency, double amount);
     // Each currency's total (or average) joined with " • "; without per-currency figures, the overall
     // one in francs.

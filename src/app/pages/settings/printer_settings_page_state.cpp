@@ -37,7 +37,11 @@ QString PrinterSettingsPageState::rateFieldText(double rate)
     return text;
 }
 
-double PrinterSettingsPageState::parseRate(const QString& text) { return parseRealText(text).value_or(0.0); }
+std::optional<double> PrinterSettingsPageState::parseRate(const QString& text)
+{
+    const std::optional<double> rate = parseRealText(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
+    return rate && *rate >= 0 ? rate : std::nullopt;
+}
 
 void PrinterSettingsPageState::load()
 {
@@ -172,8 +176,17 @@ void PrinterSettingsPageState::setVatRateText(const QString& text) { vatRateText
 QCoro::Task<void> PrinterSettingsPageState::saveVat()
 {
     QPointer<PrinterSettingsPageState> self(this);
+    std::optional<double> rate = parseRate(vatRateText_);
+    if (!rate && !vatEnabled_)
+        rate = SettingsService::storedVat().rate; // the hidden field plays no part
+    if (!rate) {
+        console::line(QStringLiteral("❌ TVA non enregistrée : taux illisible « %1 »").arg(vatRateText_));
+        ui::showScreenBar(this, QStringLiteral("Taux de TVA invalide : saisissez un nombre positif, par exemple 16 ou 16,5."),
+                          theme::danger);
+        co_return;
+    }
     try {
-        const VatSaveOutcome outcome = co_await SettingsService::saveVatSettings({vatEnabled_, parseRate(vatRateText_)});
+        const VatSaveOutcome outcome = co_await SettingsService::saveVatSettings({vatEnabled_, *rate});
         if (!self)
             co_return;
         switch (outcome) {

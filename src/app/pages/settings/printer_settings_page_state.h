@@ -48,7 +48,8 @@ public:
     void scanBluetooth();
     QCoro::Task<void> selectDevice(BondedDevice device);
 
-    // The switch and the field change the screen only; saveVat() stores and sends them.
+    // The switch and the field change the screen only; saveVat() stores and sends them, and refuses a
+    // rate it cannot read while VAT is on (with VAT off, the rate stored stays).
     void setVatEnabled(bool enabled);
     void setVatRateText(const QString& text);
     QCoro::Task<void> saveVat();
@@ -60,8 +61,9 @@ public:
 
     // The stored rate as the field shows it: always with a decimal part ("16.0", "16.5", "0.0").
     static QString rateFieldText(double rate);
-    // The field's text as a rate: a decimal number with a point; anything else (a comma included) is 0.
-    static double parseRate(const QString& text);
+    // The field's text as a rate: a number at least 0, with "," or "." before its decimals ("16,5");
+    // nothing for anything else.
+    static std::optional<double> parseRate(const QString& text);
 
 signals:
     void changed();

@@ -1,5 +1,6 @@
 #include "services/printer/ticket_builder.h"
 
+#include "formatters.h"
 #include "platform/platform.h"
 #include "services/printer/ascii_folding.h"
 #include "services/printer/escpos_commands.h"
@@ -193,6 +194,22 @@ QByteArray TicketBuilder::buildReceipt(const ReceiptInputs& inputs, const Ticket
 QString TicketBuilder::normaliseCurrency(const QString& code)
 {
     return code.toUpper() == u"USD" ? QStringLiteral("USD") : QStringLiteral("CDF");
+}
+
+QString TicketBuilder::itemsTextLine(const QString& name, qint64 quantity, double amount)
+{
+    QString safeName;
+    safeName.reserve(name.size());
+    for (const QChar character : name) {
+        if (character == u'|')
+            safeName.append(u'/');
+        else if (character.category() == QChar::Other_Control || character == QChar::LineSeparator
+                 || character == QChar::ParagraphSeparator)
+            safeName.append(u' ');
+        else
+            safeName.append(character);
+    }
+    return safeName + u'|' + QString::number(quantity) + u'|' + Formatters::formatNumber(amount) + u'\n';
 }
 
 QString TicketBuilder::currencyLabel(const QString& code)

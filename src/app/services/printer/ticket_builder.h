@@ -44,6 +44,10 @@ public:
 
     // "USD" stays "USD"; every other code, whatever its case, is "CDF".
     static QString normaliseCurrency(const QString& code);
+    // One line of `itemsText`: "name|quantity|amount" and a newline, the amount written by
+    // Formatters::formatNumber. A "|" or a line break inside the name would split the line: each
+    // becomes "/" or a space.
+    static QString itemsTextLine(const QString& name, qint64 quantity, double amount);
     // "$" for USD, "FC" for anything else.
     static QString currencyLabel(const QString& code);
 

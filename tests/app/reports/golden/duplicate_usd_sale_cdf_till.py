@@ -4,6 +4,7 @@ whose main currency is the franc, on 58 mm paper, spelled out command by command
 layout (not produced by the till's code). The sale, as the back office keeps it:
 two Primus 72 cl at 3 500 FC and one Brochettes de chevre at 5 000 FC, 12 000 FC without VAT, 5 USD
 handed over at 2 850 FC the dollar, 2 250 FC given back (0,78 $ truncated to the cent).
+Amounts are written as on the till's own receipt (digits grouped by three).
 Printed on 5 March 2025 at 09:07; the receipt QR link is https://www.brindovel.com/pos."""
 
 import pathlib
@@ -35,7 +36,8 @@ def qr(data: bytes) -> bytes:
 
 ticket = b"".join([
     RESET, CENTER,
-    BOLD_ON, BIG, b"SNACK-BAR LE BAOBAB DORE\n** DUPLICATA **\n", NORMAL, BOLD_OFF,
+    # The large title breaks between words.
+    BOLD_ON, BIG, b"SNACK-BAR LE\nBAOBAB DORE\n** DUPLICATA **\n", NORMAL, BOLD_OFF,
     b"12, AVENUE DU COMMERCE, GOMBE,\nKINSHASA\n",
     b"TEL: +243 81 234 5678\n",
     RULE, LEFT,
@@ -45,7 +47,7 @@ ticket = b"".join([
     item("PRIMUS 72 CL", "X2", "7 000 FC"),
     item("BROCHETTES DE CHEVRE", "X1", "5 000 FC"),
     RULE,
-    CENTER, BOLD_ON, row("TOTAL :", "12000 FC"),
+    CENTER, BOLD_ON, row("TOTAL :", "12 000 FC"),
     BOLD_OFF, LEFT, RULE,
     row("MONTANT RECU :", "5 $"),
     row("MONNAIE RENDUE :", "2 250 FC"),
