@@ -224,7 +224,7 @@ QString Walkthrough::checkRecordedSale()
     sqlite3_stmt* statement = nullptr;
     QString summary;
     const char* sql = "SELECT COUNT(*), MAX(devise_paiement), MAX(monnaie), "
-                      "(SELECT COUNT(*) FROM vente_items) FROM ventes WHERE synced = 0";
+                      "(SELECT COUNT(*) FROM vente_items) FROM ventes";
     if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
         const int sales = sqlite3_column_int(statement, 0);
         const QString currency = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
@@ -240,7 +240,8 @@ QString Walkthrough::checkRecordedSale()
     sqlite3_close(db);
     if (!summary.startsWith(QStringLiteral("vente enregistrée")))
         throw StepFailure(summary.isEmpty() ? QStringLiteral("vente introuvable dans la base de la caisse") : summary);
-    if (!visibleButtonWithText(window_, QStringLiteral("1 non synchronisés")))
+    // The sale leaves on its own a little after it was recorded: until then the title bar counts it.
+    if (!visibleButtonWithText(window_, QStringLiteral("1 non synchronisés")) && !visibleButtonWithText(window_, QStringLiteral("À jour")))
         throw StepFailure(QStringLiteral("la barre de titre ne compte pas la vente en attente d'envoi"));
     return summary;
 }
@@ -250,6 +251,9 @@ QString Walkthrough::uploadSales()
     // A tap on the sync indicator: the catalogue, then every pending sale goes to the back office.
     auto* indicator = waitForVisible<QAbstractButton>(QStringLiteral("syncIndicator"), kScreenTimeoutMs,
                                                       QStringLiteral("indicateur de synchronisation"));
+    // A tap during an upload run that started on its own does nothing: the tap comes after it.
+    waitFor([&] { return !indicator->accessibleName().startsWith(QStringLiteral("Sync")); }, kDownloadTimeoutMs,
+            QStringLiteral("fin de l'envoi en cours"));
     QTest::mouseClick(indicator, Qt::LeftButton);
     waitFor([&] { return showsText(window_, QStringLiteral("Produits et stocks actualisés ✔")); }, kDownloadTimeoutMs,
             QStringLiteral("message « Produits et stocks actualisés ✔ »"));

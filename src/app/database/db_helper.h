@@ -93,6 +93,9 @@ public:
                               double usdExchangeRate);
     std::optional<SqlRow> getCurrencySettings(qint64 userId);
     void saveActivitySettings(const QString& mode, const std::optional<QString>& updatedAt, qint64 userId);
+    // The activity mode last downloaded for the merchant ("automatique" or "manuel"); none before the
+    // first download that brought one. Kept in the merchant's file, it outlives sign-out.
+    std::optional<QString> getActivityMode(qint64 userId);
 
 
     // --- Sales (db_helper_sales.cpp) --------------------------------------------------------------

@@ -312,6 +312,13 @@ std::optional<SqlRow> DBHelper::getCurrencySettings(qint64 userId)
     return std::move(rows.front());
 }
 
+std::optional<QString> DBHelper::getActivityMode(qint64 userId)
+{
+    return database()
+        .queryValue(QStringLiteral("SELECT mode_activite FROM parametres_activite WHERE user_id = ? LIMIT 1"), {userId})
+        .text();
+}
+
 void DBHelper::saveActivitySettings(const QString& mode, const std::optional<QString>& updatedAt, qint64 userId)
 {
     const QString normalised = mode.trimmed().toLower();

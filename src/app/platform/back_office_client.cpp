@@ -20,6 +20,31 @@ namespace {
 const char* const kTimedOutProperty = "brindovelTimedOut";
 const char* const kTooLargeProperty = "brindovelTooLarge";
 
+// How much of an answer Qt's network thread reads ahead of the till: it stops reading the socket until
+// the till has taken these bytes, so the server cannot send faster than the answer is counted.
+constexpr qint64 kReadAheadBytes = 512 * 1024;
+
+void abortAsTooLarge(QNetworkReply* reply)
+{
+    if (reply->property(kTooLargeProperty).toBool())
+        return;
+    reply->setProperty(kTooLargeProperty, true);
+    reply->abort();
+}
+
+// Takes the bytes that arrived into `received`; past `maxAnswerBytes` the request is aborted and they
+// are dropped.
+void takeArrivedBytes(QNetworkReply* reply, QByteArray& received, qint64 maxAnswerBytes)
+{
+    if (reply->property(kTooLargeProperty).toBool())
+        return;
+    received.append(reply->readAll());
+    if (received.size() > maxAnswerBytes) {
+        received = QByteArray();
+        abortAsTooLarge(reply);
+    }
+}
+
 bool isOneOf(const QByteArray& name, std::initializer_list<const char*> names)
 {
     for (const char* candidate : names) {
@@ -121,6 +146,12 @@ std::optional<std::chrono::milliseconds> BackOfficeLimits::forEndpoint(const QSt
         return salesUpload;
     if (path == endpoints::syncActivities)
         return activitiesUpload;
+    if (path == endpoints::products)
+        return catalogue;
+    if (path == endpoints::caissiers)
+        return cashierList;
+    if (path == endpoints::updateSettings)
+        return settingsUpload;
     return std::nullopt;
 }
 
@@ -176,7 +207,10 @@ nlohmann::json BackOfficeReply::jsonObject() const
     return value;
 }
 
-BackOfficeClient::BackOfficeClient() : network_(std::make_unique<QNetworkAccessManager>()) {}
+BackOfficeClient::BackOfficeClient()
+    : network_(std::make_unique<QNetworkAccessManager>()), reach_(std::make_unique<BackOfficeReach>())
+{
+}
 
 BackOfficeClient::~BackOfficeClient() = default;
 
@@ -209,7 +243,8 @@ QCoro::Task<BackOfficeReply> BackOfficeClient::fetch(QUrl url, std::optional<std
 {
     BackOfficeRequest request;
     const qint64 maxAnswerBytes = limits_.pictureBytes;
-    co_return co_await answer(co_await begin(std::move(url), std::move(request), limit, maxAnswerBytes));
+    const std::chrono::milliseconds timeLimit = limit.value_or(limits_.picture);
+    co_return co_await answer(co_await begin(std::move(url), std::move(request), timeLimit, maxAnswerBytes));
 }
 
 QCoro::Task<BackOfficeCall> BackOfficeClient::begin(QUrl url, BackOfficeRequest request,
@@ -219,6 +254,8 @@ QCoro::Task<BackOfficeCall> BackOfficeClient::begin(QUrl url, BackOfficeRequest 
     BackOfficeCall call;
     call.url_ = url;
     call.limit_ = limit;
+    call.maxAnswerBytes_ = maxAnswerBytes;
+    call.reach_ = reach_.get();
     try {
         requireAcceptableSiteRoot();
     } catch (...) {
@@ -244,12 +281,16 @@ QCoro::Task<BackOfficeCall> BackOfficeClient::begin(QUrl url, BackOfficeRequest 
     QNetworkReply* reply = post ? network_->post(networkRequest, request.body) : network_->get(networkRequest);
     call.reply_.reset(reply);
     // Both the declared length and the bytes that actually arrive count: a chunked answer declares none.
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxAnswerBytes](qint64 received, qint64 total) {
-        if ((received > maxAnswerBytes || total > maxAnswerBytes) && !reply->property(kTooLargeProperty).toBool()) {
-            reply->setProperty(kTooLargeProperty, true);
-            reply->abort();
-        }
+    // The bytes are taken as each piece arrives; Qt's progress signals come too rarely for a cap.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxAnswerBytes] {
+        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (declared.isValid() && declared.toLongLong() > maxAnswerBytes)
+            abortAsTooLarge(reply);
     });
+    auto received = std::make_shared<QByteArray>();
+    call.received_ = received;
+    QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                     [reply, received, maxAnswerBytes] { takeArrivedBytes(reply, *received, maxAnswerBytes); });
     if (limit) {
         // The timer belongs to the reply, so it cannot outlive it; aborting makes the reply finish.
         auto* timer = new QTimer(reply);
@@ -266,6 +307,10 @@ QCoro::Task<BackOfficeCall> BackOfficeClient::begin(QUrl url, BackOfficeRequest 
         // Qt starts a request with a body from the event loop, after whatever this thread does next;
         // delivering that queued start now sends the request at once.
         QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
+    }
+    // Told to the request's reader in the network thread, which exists once the request has started.
+    reply->setReadBufferSize(kReadAheadBytes);
+    if (post) {
         if (!request.body.isEmpty())
             co_await BodyHandedOver(reply);
     }
@@ -279,10 +324,23 @@ QCoro::Task<BackOfficeReply> BackOfficeClient::answer(BackOfficeCall call)
     QNetworkReply* reply = call.reply_.get();
     co_await reply;
 
-    throwIfNoAnswer(*reply, call.url_, call.limit_);
+    takeArrivedBytes(reply, *call.received_, call.maxAnswerBytes_);
+    try {
+        throwIfNoAnswer(*reply, call.url_, call.limit_);
+    } catch (const BackOfficeUnreachable&) {
+        if (call.reach_)
+            call.reach_->noteNoAnswer();
+        throw;
+    } catch (const BackOfficeTimeout&) {
+        if (call.reach_)
+            call.reach_->noteNoAnswer();
+        throw;
+    }
     BackOfficeReply answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.contentType = reply->rawHeader("Content-Type");
-    answer.body = reply->readAll();
+    answer.body = std::move(*call.received_);
+    if (call.reach_)
+        call.reach_->noteAnswer(answer.status);
     co_return answer;
 }

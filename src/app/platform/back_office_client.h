@@ -6,16 +6,23 @@
 // root (the demo back office). A request either ends with the HTTP answer (whatever its status) or
 // raises one of the errors below; the caller decides what a status other than 200 means.
 //
-// Time limits belong to the endpoints (sign-in and sales upload 15 s, activities upload 20 s, none for
-// the others). They are real: the request is aborted when its limit passes, by a precise timer (a
-// coarse one fires up to 5 % early). Tests set short limits. Answers are bounded in size too.
+// Time limits belong to the endpoints (sign-in, sales and settings uploads 15 s, activities upload 20 s,
+// cashier list and pictures 30 s, catalogue 2 min; the report queries wait without one). They are real:
+// the request is aborted when its limit passes, by a precise timer (a coarse one fires up to 5 % early).
+// Tests set short limits. Answers are bounded in size too: their bytes are counted as they arrive and
+// the request is aborted at the cap, while Qt's network thread reads only as fast as the till takes the
+// bytes, so an answer without a declared length cannot pile up in memory either.
+//
+// Every request that ends tells the client's BackOfficeReach whether the back office answered.
 //
 // API requests follow redirects only to the same origin: they carry the token or the password.
 
 #include "platform/app_error.h"
+#include "platform/back_office_reach.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -27,6 +34,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // The endpoints, appended to the API base.
 namespace endpoints {
@@ -71,6 +79,12 @@ struct BackOfficeLimits {
     std::chrono::milliseconds signIn{15000};
     std::chrono::milliseconds salesUpload{15000};
     std::chrono::milliseconds activitiesUpload{20000};
+    // The requests of the synchronisation runs: one that hangs would hold the sync gate, and with it
+    // every upload, until the till restarts. The catalogue is the longest answer, on the slowest lines.
+    std::chrono::milliseconds catalogue{120000};
+    std::chrono::milliseconds cashierList{30000};
+    std::chrono::milliseconds settingsUpload{15000};
+    std::chrono::milliseconds picture{30000};
 
     // The largest answer accepted: the catalogue lists every product of the merchant (tens of MB for a
     // big one), a picture is a picture, every other answer is a few kilobytes. A longer answer is
@@ -79,7 +93,7 @@ struct BackOfficeLimits {
     qint64 pictureBytes = 16LL << 20;
     qint64 otherAnswerBytes = 8LL << 20;
 
-    // The limit of an endpoint path; nothing for the endpoints that wait without limit.
+    // The limit of an endpoint path; nothing for the report queries, which wait without limit.
     std::optional<std::chrono::milliseconds> forEndpoint(const QString& path) const;
     qint64 answerBytesForEndpoint(const QString& path) const;
 };
@@ -115,8 +129,6 @@ QString decodeBody(const QByteArray& body, const QByteArray& contentTypeHeader);
 // The "charset" parameter of a Content-Type header, lower-cased, without quotes; empty when absent.
 QByteArray charsetOf(const QByteArray& contentTypeHeader);
 
-class QNetworkReply;
-
 // A request on its way (BackOfficeClient::start); BackOfficeClient::answer awaits what it brings.
 // Dropping it aborts the request.
 class BackOfficeCall {
@@ -133,6 +145,9 @@ private:
         void operator()(QNetworkReply* reply) const;
     };
     std::unique_ptr<QNetworkReply, LaterDeleter> reply_;
+    std::shared_ptr<QByteArray> received_; // the body's bytes taken from the reply as they arrived
+    qint64 maxAnswerBytes_ = 0;
+    QPointer<BackOfficeReach> reach_;
     QUrl url_;
     std::optional<std::chrono::milliseconds> limit_;
     std::exception_ptr failure_; // the request could not even leave; raised by answer()
@@ -147,6 +162,8 @@ public:
 
     const BackOfficeLimits& limits() const { return limits_; }
     void setLimits(const BackOfficeLimits& limits) { limits_ = limits; }
+    // Whether the back office answered the last request that ended.
+    BackOfficeReach& reach() { return *reach_; }
 
     // "<site root>/api" + path + query.
     static QUrl apiUrl(const QString& path, const QString& query = {});
@@ -162,7 +179,7 @@ public:
     // its errors included.
     QCoro::Task<BackOfficeCall> start(BackOfficeRequest request);
     static QCoro::Task<BackOfficeReply> answer(BackOfficeCall call);
-    // A plain GET of `url` without token (images), within `limit` when one is given.
+    // A plain GET of `url` without token (images), within `limit`, or the picture limit when none is given.
     QCoro::Task<BackOfficeReply> fetch(QUrl url, std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
 private:
@@ -171,4 +188,5 @@ private:
 
     BackOfficeLimits limits_;
     std::unique_ptr<QNetworkAccessManager> network_;
+    std::unique_ptr<BackOfficeReach> reach_;
 };

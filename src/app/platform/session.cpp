@@ -38,13 +38,21 @@ std::optional<QString>& endNotice()
 
 } // namespace
 
+bool isMachineSetting(const QString& key)
+{
+    return key == QLatin1String("usb_printer_name") || key == QLatin1String("usb_printer_width_mm")
+        || key == QLatin1String("printer_mac");
+}
+
 void clearKeepingTableOrders()
 {
     platform::preferences().clearExcept([](const QString& key) {
         return key.startsWith(QLatin1String("table_drafts_")) || key.startsWith(QLatin1String("table_servers_"))
-            || key.startsWith(QLatin1String("tables_mode_enabled_"));
+            || key.startsWith(QLatin1String("tables_mode_enabled_")) || isMachineSetting(key);
     });
 }
+
+void clearKeepingMachineSettings() { platform::preferences().clearExcept(isMachineSetting); }
 
 void noteEnded(const QString& notice) { endNotice() = notice; }
 

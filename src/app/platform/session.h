@@ -52,9 +52,18 @@ private:
 // A ticket for the session stored now (possibly none: then it stays current until one is stored).
 Ticket current();
 
+// The settings of the machine rather than of the merchant signed in: the receipt printer, its paper
+// width and the Bluetooth printer's address. Nothing of the session ends with them: without them every
+// sale after the next sign-in would be refused until someone chose the printer again.
+bool isMachineSetting(const QString& key);
+
 // Empties the preferences store except each merchant's table orders ("table_drafts_", "table_servers_"
-// and "tables_mode_enabled_" followed by a user id): what signing out does to it.
+// and "tables_mode_enabled_" followed by a user id) and the machine's settings: what signing out does
+// to it.
 void clearKeepingTableOrders();
+// Empties the preferences store except the machine's settings: what a session refused by the back
+// office does to it.
+void clearKeepingMachineSettings();
 
 // Why the session ended, when the till ended it itself (the back office refused the token, or the
 // stored token cannot be opened here): the sign-in screen shows it once.

@@ -90,6 +90,7 @@ POSHomePage::POSHomePage(QWidget* parent) : QWidget(parent), state_(new POSHomeP
     connect(state_, &POSHomePageState::loadingChanged, this, &POSHomePage::renderLoading);
     connect(state_, &POSHomePageState::productsChanged, this, &POSHomePage::renderProducts);
     connect(state_, &POSHomePageState::cartSheetCloseRequested, this, &POSHomePage::closeCartSheet);
+    connect(state_, &POSHomePageState::activityModeChanged, this, &POSHomePage::dropMenu);
 
     pull_ = new PullToRefresh(grid_->view());
     connect(pull_, &PullToRefresh::refreshRequested, this, [this] { pullToSynchronise(); });
@@ -126,16 +127,33 @@ void POSHomePage::buildDrawer()
         request.owner = QPointer<QWidget>(this);
         ui::messages().showSnackBar(request);
     });
-    connect(state_, &POSHomePageState::headerChanged, this, &POSHomePage::renderDrawer);
-    connect(state_, &POSHomePageState::cartChanged, this, &POSHomePage::renderDrawer);
+    connect(state_, &POSHomePageState::headerChanged, menu_, [this] { renderDrawer(); });
+    connect(state_, &POSHomePageState::cartChanged, menu_, [this] { renderDrawer(); });
     renderDrawer();
+}
+
+void POSHomePage::dropMenu()
+{
+    // Its entries follow the activity mode: built again from the new one at its next opening.
+    if (!drawer_)
+        return;
+    if (drawer_->isOpen()) {
+        connect(drawer_, &DrawerHost::closed, this, &POSHomePage::dropMenu, Qt::SingleShotConnection);
+        return;
+    }
+    drawer_->deleteLater();
+    drawer_ = nullptr;
+    menu_ = nullptr;
 }
 
 void POSHomePage::renderDrawer()
 {
+    if (!menu_)
+        return;
     TillMenuStatus status;
     status.companyName = state_->title();
     status.isOnline = state_->isOnline();
+    status.isBackOfficeReachable = state_->isBackOfficeReachable();
     status.isSyncing = state_->isSyncing();
     status.unsyncedCount = state_->unsyncedCount();
     status.tablesModeEnabled = state_->tablesModeEnabled();

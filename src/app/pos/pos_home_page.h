@@ -60,6 +60,7 @@ private:
     void closeCartSheet();
     void openDrawer();
     void buildDrawer();
+    void dropMenu();
     void renderDrawer();
     QCoro::Task<void> pullToSynchronise();
 

@@ -14,6 +14,8 @@
 #include "services/caissier_service.h"
 #include "services/product_service.h"
 #include "services/settings_service.h"
+#include "services/sync_gate.h"
+#include "services/upload_retry.h"
 #include "ui/safe_slot.h"
 #include "ui/ui_services.h"
 
@@ -35,7 +37,7 @@ bool stillSameSession(const SessionStamp& started)
 
 POSHomePageState::POSHomePageState(TillScreens& screens, QObject* parent)
     : QObject(parent), screens_(screens), catalogue_(std::make_shared<ProductCatalogue>()),
-      visibleProducts_(catalogue_, std::nullopt), searchDebounce_(new QTimer(this))
+      visibleProducts_(catalogue_, std::nullopt), searchDebounce_(new QTimer(this)), uploadRetry_(new UploadRetry(this))
 {
     searchDebounce_->setObjectName(QStringLiteral("searchDebounce"));
     searchDebounce_->setSingleShot(true);
@@ -110,17 +112,7 @@ QCoro::Task<void> POSHomePageState::startUp()
     userId_ = preferences.getInt(session::kUserIdKey);
     tablesModeEnabled_ =
         userId_ && preferences.getBool(till_keys::kTablesModePrefix + QString::number(*userId_)).value_or(false);
-    activityMode_ = preferences.getString(till_keys::kActivityMode) == kManualMode ? kManualMode : kAutomaticMode;
-    if (userId_ && activityMode_ == kManualMode) {
-        try {
-            const SqlRow activity =
-                DBHelper::instance().ensureOpenActivity(*userId_, QUuid::createUuid().toString(QUuid::WithoutBraces));
-            currentActivityId_ = activity[QStringLiteral("id")].text();
-        } catch (const std::exception& error) {
-            // Every sale asks again; until then the till works without knowing the open activity.
-            console::line(QStringLiteral("❌ Activité ouverte introuvable au démarrage : ") + messageOf(error));
-        }
-    }
+    readActivityMode();
     setOnline(platform::connectivity().current() != Connectivity::None);
 
     if (!userId_) {
@@ -128,38 +120,13 @@ QCoro::Task<void> POSHomePageState::startUp()
         emit loadingChanged();
         co_return;
     }
+    const qint64 userId = *userId_;
 
-    if (isOnline_) {
-        preferences.setString(till_keys::kLastOnlineCheck, localIsoText(platform::clock().now()));
-        const qint64 userId = *userId_;
-        // A sign-out, and a sign-in as another merchant, can happen during the download: what follows
-        // must not read or clear the other merchant's data.
-        const SessionStamp started = SessionStamp::current();
-        try {
-            co_await ProductService::syncProducts(userId);
-            if (!self || !stillSameSession(started))
-                co_return;
-            co_await CaissierService::syncCaissiers(userId);
-        } catch (const std::exception& error) {
-            const QString text = messageOf(error);
-            console::line(QStringLiteral("Erreur sync produits: ") + text);
-            if (!self)
-                co_return;
-            // The download has already emptied the stored session: whoever was signed in, nobody is now.
-            if (text.contains(QStringLiteral("Session invalide"))) {
-                clearPrefsKeepingTableData(platform::preferences());
-                ui::navigator().resetToRoot();
-                co_return;
-            }
-        }
-        if (!self || !stillSameSession(started))
-            co_return;
-    }
-
+    // The till sells at once from what it has stored; a download, however slow, only brings news.
     readSettings();
     reloadCurrencySettings();
     // A large catalogue shows its first screen of tiles now; the rest follows from a worker.
-    loadCatalogue(*userId_);
+    loadCatalogue(userId);
     isLoading_ = false;
     emit loadingChanged();
 
@@ -169,7 +136,120 @@ QCoro::Task<void> POSHomePageState::startUp()
     } catch (const std::exception& error) {
         console::line(QStringLiteral("❌ Tables ouvertes illisibles : ") + messageOf(error));
     }
-    co_await promptCaissierIfNeeded();
+    // The cashier chooses while the download runs; the download does not wait for the choice.
+    QCoro::Task<void> prompt = promptCaissierIfNeeded();
+    if (isOnline_) {
+        co_await synchroniseAtStart(userId);
+        if (!self)
+            co_return;
+        // Cashiers that only the download brought; nothing while the picker is open or one is active.
+        if (stillSignedIn())
+            co_await promptCaissierIfNeeded();
+    }
+    co_await std::move(prompt);
+}
+
+QCoro::Task<void> POSHomePageState::synchroniseAtStart(qint64 userId)
+{
+    QPointer<POSHomePageState> self(this);
+    // A sign-out, and a sign-in as another merchant, can happen during any wait: what follows must not
+    // read or clear the other merchant's data.
+    const SessionStamp started = SessionStamp::current();
+    const UploadHooks hooks = uploadHooks();
+    // After a run a closed till screen left going, never beside it.
+    SyncGate::Turn turn = co_await SyncGate::instance().enter();
+    if (!self || !stillSameSession(started))
+        co_return;
+    setSyncing(true);
+    try {
+        platform::preferences().setString(till_keys::kLastOnlineCheck, localIsoText(platform::clock().now()));
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Heure de connexion non enregistrée : ") + messageOf(error));
+    }
+
+    bool downloaded = false;
+    try {
+        co_await ProductService::syncProducts(userId);
+        if (self && started.isStillCurrent()) {
+            co_await CaissierService::syncCaissiers(userId);
+            downloaded = true;
+        }
+    } catch (const std::exception& error) {
+        const QString text = messageOf(error);
+        console::line(QStringLiteral("Erreur sync produits: ") + text);
+        // The download has already emptied the stored session: whoever was signed in, nobody is now.
+        if (self && text.contains(QStringLiteral("Session invalide"))) {
+            setSyncing(false);
+            clearPrefsKeepingTableData(platform::preferences());
+            ui::navigator().resetToRoot();
+            co_return;
+        }
+    }
+    if (!self)
+        co_return;
+    if (!stillSameSession(started)) {
+        setSyncing(false);
+        co_return;
+    }
+    if (downloaded) {
+        try {
+            const bool shown = co_await reloadStoredCatalogue(userId);
+            if (!self)
+                co_return;
+            if (shown) {
+                readSettings();
+                readActivityMode();
+                reloadCurrencySettings();
+            }
+        } catch (const std::exception& error) {
+            console::line(QStringLiteral("❌ Catalogue relu après le téléchargement : ") + messageOf(error));
+        }
+    }
+    // What waited for the back office goes now, after a restart or a sign-in as after a tap. The
+    // uploads check the session themselves after each wait.
+    if (started.isStillCurrent()) {
+        SyncGate::instance().uploadsStarting();
+        const bool sentEverything = co_await UploadService::syncEverything(hooks);
+        if (!self)
+            co_return;
+        if (stillSignedIn())
+            afterUploads(sentEverything);
+    }
+    setSyncing(false);
+    if (stillSignedIn())
+        updateSyncStatus();
+}
+
+void POSHomePageState::readActivityMode()
+{
+    // The merchant's file keeps the mode last downloaded through a sign-out, which empties the
+    // preferences: a sale made before the next download still belongs to the open activity.
+    std::optional<QString> stored;
+    try {
+        if (userId_)
+            stored = DBHelper::instance().getActivityMode(*userId_);
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Mode d'activité illisible : ") + messageOf(error));
+    }
+    if (!stored)
+        stored = platform::preferences().getString(till_keys::kActivityMode);
+    const QString mode = stored == kManualMode ? kManualMode : kAutomaticMode;
+    if (mode == kAutomaticMode)
+        currentActivityId_.reset();
+    if (userId_ && mode == kManualMode) {
+        try {
+            const SqlRow activity =
+                DBHelper::instance().ensureOpenActivity(*userId_, QUuid::createUuid().toString(QUuid::WithoutBraces));
+            currentActivityId_ = activity[QStringLiteral("id")].text();
+        } catch (const std::exception& error) {
+            // Every sale asks again; until then the till works without knowing the open activity.
+            console::line(QStringLiteral("❌ Activité ouverte introuvable au démarrage : ") + messageOf(error));
+        }
+    }
+    if (mode != activityMode_) {
+        activityMode_ = mode;
+        emit activityModeChanged();
+    }
 }
 
 void POSHomePageState::readSettings()
@@ -207,15 +287,23 @@ void POSHomePageState::clearPrefsKeepingTableData(PreferencesStore& preferences)
 {
     preferences.clearExcept([](const QString& key) {
         return key.startsWith(till_keys::kTableDraftsPrefix) || key.startsWith(till_keys::kTableServersPrefix)
-               || key.startsWith(till_keys::kTablesModePrefix);
+               || key.startsWith(till_keys::kTablesModePrefix) || session::isMachineSetting(key);
     });
 }
 
 QCoro::Task<void> POSHomePageState::promptCaissierIfNeeded()
 {
-    if (!userId_ || !CaissierService::isEnabled(*userId_) || CaissierService::getActiveCaissier())
-        co_return;
-    co_await screens_.chooseCashier();
+    QPointer<POSHomePageState> self(this);
+    try {
+        if (cashierPromptOpen_ || !userId_ || !CaissierService::isEnabled(*userId_) || CaissierService::getActiveCaissier())
+            co_return;
+        cashierPromptOpen_ = true;
+        co_await screens_.chooseCashier();
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Choix du caissier : ") + messageOf(error));
+    }
+    if (self)
+        cashierPromptOpen_ = false;
 }
 
 QCoro::Task<void> POSHomePageState::lockCashRegister()

@@ -22,6 +22,7 @@
 #include "pos/till_cart.h"
 #include "pos/till_money.h"
 #include "pos/whole_catalogue_read.h"
+#include "services/upload_retry.h"
 #include "services/upload_service.h"
 #include "ui/message_host.h"
 
@@ -35,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 
 class PreferencesStore;
 class QColor;
@@ -60,14 +62,19 @@ public:
     // Starts the start-up sequence, then the connectivity watch without waiting for it. Returns the
     // start-up, which nobody needs to await: it runs to its end on its own.
     QCoro::Task<void> start();
-    // The start-up sequence: settings, the catalogue download when online, the local catalogue, the
-    // pending count and the cashier prompt. Never fails: problems are logged and the till goes on
-    // with what it has, except an invalid session, which signs out.
+    // The start-up sequence: the stored settings, catalogue and pending count, shown at once so that
+    // the cashier can sell; then, when online, the catalogue and cashier downloads and the uploads, in
+    // one synchronisation run (the sync gate's turn), after which the till shows what they brought;
+    // the cashier prompt meanwhile. Never fails: problems are logged and the till goes on with what it
+    // has, except an invalid session, which signs out.
     QCoro::Task<void> initPOS();
 
     // --- What the screen shows -------------------------------------------------------------------
     bool isLoading() const { return isLoading_; }
     bool isOnline() const { return isOnline_; }
+    // Whether the back office answered the till's last request (the machine may be online while it
+    // does not).
+    bool isBackOfficeReachable() const { return backOfficeReachable_; }
     bool isSyncing() const { return isSyncing_; }
     const QString& companyName() const { return companyName_; }
     // The shop name, or "Brindovel POS" while it is empty.
@@ -168,7 +175,8 @@ public:
     void reloadCurrencySettings();
     // "tva_enabled" and "tva_rate" again from the preferences: the next sale applies them.
     void reloadVatSettings();
-    // Sign-out's clearing of the preferences: everything goes except the per-merchant table keys.
+    // Sign-out's clearing of the preferences: everything goes except the per-merchant table keys and
+    // the machine's printer settings.
     static void clearPrefsKeepingTableData(PreferencesStore& preferences);
 
     // --- Cashiers ----------------------------------------------------------------------------------
@@ -191,6 +199,11 @@ public:
     QCoro::Task<void> uploadWhileOnline();
     // Pauses between upload attempts (2 s); tests make them instant.
     void setUploadPause(UploadHooks::Pause pause) { uploadPause_ = std::move(pause); }
+    // While sales wait for the back office and the machine is online, an upload run comes on its own:
+    // after a sale is recorded, and again after a run that could not send everything, each wait longer
+    // than the last (UploadRetry); at once when the back office answers again. Tests make the waits short.
+    void setUploadRetryWaits(UploadRetry::Waits waits);
+    bool isUploadRetryPlanned() const;
 
     // --- Table orders (pos_home_state_tables.cpp) ------------------------------------------------
     // All of them need a signed-in merchant; without one they do nothing.
@@ -210,7 +223,9 @@ public:
     QCoro::Task<void> leaveCurrentTable();
     // Stores the table being served with the current cart; nothing without a table.
     std::optional<TableDraft> persistCurrentTable();
-    // After a sale of the table being served: its stored order goes.
+    // After a sale of the table being served: its stored order goes. When it cannot, the cashier is
+    // told, the table is no longer offered, and its removal is tried again with every tables action
+    // and at the cashier's request. Never fails.
     void removeCurrentTableDraft();
     // "IMPRIMER LA COMMANDE": stores the table, then prints its order ticket; the table stays open.
     QCoro::Task<void> printOrder();
@@ -236,13 +251,19 @@ signals:
     void productsChanged();
     // The cart, a money input, the table served or the processing flag changed.
     void cartChanged();
-    // The title, connectivity or the pending count changed.
+    // The title, connectivity, the back office's reach or the pending count changed.
     void headerChanged();
+    // The activity mode changed (a download brought another): the menu's entries follow it.
+    void activityModeChanged();
     // A sale was recorded while the cart was open as a sheet: the sheet closes.
     void cartSheetCloseRequested();
 
 private:
     QCoro::Task<void> startUp();
+    // The start's synchronisation run: downloads, the catalogue and settings read again, the uploads.
+    QCoro::Task<void> synchroniseAtStart(qint64 userId);
+    // The merchant's activity mode as last downloaded, and the open activity in manual mode.
+    void readActivityMode();
     // The merchant's catalogue from the store: its first rows now, and, when there may be more, the
     // whole catalogue read on a worker and swapped in when it arrives.
     void loadCatalogue(qint64 userId);
@@ -250,8 +271,8 @@ private:
     // `grows`: the new list begins with the products of the one shown now, in the same order.
     void showCatalogue(std::shared_ptr<const ProductCatalogue> catalogue, bool whole, bool grows = false);
     // For what must see every product (a table order's lines): the whole catalogue, read here and now
-    // when the worker's read has not arrived yet.
-    void ensureWholeCatalogue();
+    // when the worker's read has not arrived yet or failed. False when it cannot be read.
+    bool ensureWholeCatalogue();
     QCoro::Task<void> paySequence();
     void listenConnectivity();
     // A message bar of the till: dropped once the till screen is gone.
@@ -260,10 +281,20 @@ private:
     void setOnline(bool online);
     void onConnectivity(Connectivity state);
     void setSyncing(bool syncing);
+    void onBackOfficeReach(bool reachable);
+    // An upload run after the current wait, when online and signed in.
+    void planUploadRetry();
+    // Every upload run ends here: the next wait follows from how it went.
+    void afterUploads(bool sentEverything);
     UploadHooks uploadHooks();
     // The merchant this till opened for is still the one signed in.
     bool stillSignedIn() const;
     static QCoro::Task<bool> cancelTableFromSheet(QPointer<POSHomePageState> self, TableDraft draft);
+    // The stored orders, without the tables already paid.
+    std::vector<TableDraft> openTables() const;
+    // Deletes the stored orders of the paid tables; false when one could not be deleted.
+    bool removePaidTables();
+    QCoro::Task<void> warnPaidTableKept(QString label);
     QString receiptItemsText() const;
     void readSettings();
     std::optional<QString> openActivityForSale();
@@ -292,6 +323,7 @@ private:
     QString searchQuery_;
     bool isLoading_ = true;
     bool isOnline_ = true;
+    bool backOfficeReachable_ = true;
     bool isSyncing_ = false;
     QString companyName_;
     std::optional<qint64> userId_;
@@ -306,6 +338,7 @@ private:
     std::optional<QString> currentTableServer_;
     std::optional<QDateTime> currentTableOpenedAt_;
     int openTablesCount_ = 0;
+    std::set<qint64> paidTables_; // paid, their stored order still to delete
     bool tablesModeEnabled_ = false;
     bool isProcessing_ = false;
     bool payInFlight_ = false; // from the tap to the end of the pay sequence
@@ -318,4 +351,6 @@ private:
     QHash<QString, bool> localImageExistsCache_;
     QTimer* searchDebounce_;
     UploadHooks::Pause uploadPause_;
+    UploadRetry* uploadRetry_;
+    bool cashierPromptOpen_ = false;
 };

@@ -103,7 +103,7 @@ QCoro::Task<void> POSHomePageState::receiveWholeCatalogue(QFuture<WholeCatalogue
             console::line(QStringLiteral("❌ Catalogue local illisible : ") + result.error);
             showBar(QStringLiteral("Catalogue local incomplet : tous les produits ne peuvent pas être affichés."),
                     SnackBarRequest().background);
-            catalogueWhole_ = true; // nothing more will come: the till goes on with what it has
+            // Still not whole: what needs every product (a table's lines) reads the store again itself.
             co_return;
         }
         logCount(result.catalogue->products().size());
@@ -139,15 +139,16 @@ QCoro::Task<bool> POSHomePageState::reloadStoredCatalogue(qint64 userId)
     co_return true;
 }
 
-void POSHomePageState::ensureWholeCatalogue()
+bool POSHomePageState::ensureWholeCatalogue()
 {
     if (catalogueWhole_ || !userId_)
-        return;
+        return catalogueWhole_;
     try {
         replaceProducts(DBHelper::instance().getProductsForSale(*userId_));
     } catch (const std::exception& error) {
         console::line(QStringLiteral("❌ Catalogue local illisible : ") + messageOf(error));
     }
+    return catalogueWhole_;
 }
 
 void POSHomePageState::applyFilters()

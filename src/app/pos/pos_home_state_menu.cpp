@@ -5,7 +5,9 @@
 #include "database/db_helper.h"
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "platform/app_error.h"
 #include "pos/till_screens.h"
+#include "ui/theme.h"
 #include "ui/ui_services.h"
 
 #include <QPointer>
@@ -55,27 +57,49 @@ QCoro::Task<void> POSHomePageState::closeActivityFromMenu(ClosureScreen openClos
     currentActivityId_ = nextActivity;
     emit headerChanged();
     emit cartChanged();
+    planUploadRetry(); // the closed activity and its counts wait for the back office
 }
 
 QCoro::Task<void> POSHomePageState::signOut()
 {
     QPointer<POSHomePageState> self(this);
+    qint64 unsent = 0;
+    try {
+        unsent = DBHelper::instance().getUnsyncedCount();
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Ventes en attente illisibles : ") + messageOf(error));
+    }
     ConfirmRequest request;
     request.title = QStringLiteral("Déconnexion");
     request.message = QStringLiteral("Voulez-vous vous déconnecter ?");
+    if (unsent > 0) {
+        request.message += QStringLiteral("\n\n%1 vente(s) pas encore envoyée(s) au back-office : elles restent sur cette "
+                                          "caisse et partiront après la prochaine connexion de ce compte.")
+                               .arg(unsent);
+    }
     request.cancelLabel = QStringLiteral("Non");
     request.confirmLabel = QStringLiteral("Oui");
+    // Enter, or a tap on the wrong side of a busy counter, keeps the session.
+    request.cancelByDefault = true;
     request.owner = screens_.tillScreen();
     const bool accepted = co_await ui::dialogs().confirm(std::move(request));
-    if (!accepted)
+    if (!accepted || !self)
         co_return;
-    // Sales not uploaded yet stay in this merchant's file, pending for the uploads after the next sign-in.
+    // The session ends with the preferences: when they cannot be written, nothing has changed and the
+    // till stays as it was. Sales not uploaded yet stay in this merchant's file, pending for the uploads
+    // after the next sign-in.
     try {
-        DBHelper::instance().closeDB();
         clearPrefsKeepingTableData(platform::preferences());
     } catch (const std::exception& error) {
-        console::line(QStringLiteral("❌ Déconnexion : ") + QString::fromUtf8(error.what()));
+        console::line(QStringLiteral("❌ Déconnexion : ") + messageOf(error));
+        showBar(QStringLiteral("Déconnexion impossible : ") + messageOf(error), theme::danger);
+        co_return;
     }
-    if (self)
-        ui::navigator().resetToRoot();
+    try {
+        DBHelper::instance().closeDB();
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Fermeture de la base à la déconnexion : ") + messageOf(error));
+    }
+    uploadRetry_->cancel();
+    ui::navigator().resetToRoot();
 }

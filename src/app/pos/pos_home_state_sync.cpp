@@ -13,6 +13,7 @@
 #include "services/caissier_service.h"
 #include "services/product_service.h"
 #include "services/sync_gate.h"
+#include "services/upload_retry.h"
 #include "ui/theme.h"
 #include "ui/ui_services.h"
 
@@ -26,6 +27,9 @@ void POSHomePageState::updateSyncStatus()
 {
     try {
         const qint64 count = DBHelper::instance().getUnsyncedCount();
+        // A sale recorded since the last look: it goes to the back office on its own, soon.
+        if (count > unsyncedCount_)
+            planUploadRetry();
         if (count != unsyncedCount_) {
             unsyncedCount_ = count;
             emit headerChanged();
@@ -45,6 +49,44 @@ void POSHomePageState::listenConnectivity()
         if (platform::connectivity().current() != Connectivity::None)
             uploadWhileOnline();
     });
+    connect(uploadRetry_, &UploadRetry::due, this, [this] {
+        if (isOnline_ && stillSignedIn())
+            uploadWhileOnline();
+    });
+    BackOfficeReach& reach = platform::backOffice().reach();
+    backOfficeReachable_ = reach.isReachable();
+    connect(&reach, &BackOfficeReach::reachabilityChanged, this, [this](bool reachable) { onBackOfficeReach(reachable); });
+}
+
+void POSHomePageState::onBackOfficeReach(bool reachable)
+{
+    if (reachable == backOfficeReachable_)
+        return;
+    backOfficeReachable_ = reachable;
+    emit headerChanged();
+    // Back again: what waits for it goes now rather than at the end of the wait.
+    if (reachable)
+        uploadRetry_->runPlannedNow();
+}
+
+void POSHomePageState::setUploadRetryWaits(UploadRetry::Waits waits) { uploadRetry_->setWaits(waits); }
+
+bool POSHomePageState::isUploadRetryPlanned() const { return uploadRetry_->isPlanned(); }
+
+void POSHomePageState::planUploadRetry()
+{
+    // Offline, the connectivity watch runs the uploads when the network comes back.
+    if (isOnline_ && userId_)
+        uploadRetry_->plan();
+}
+
+void POSHomePageState::afterUploads(bool sentEverything)
+{
+    uploadRetry_->runEnded(sentEverything);
+    if (sentEverything)
+        uploadRetry_->cancel();
+    else
+        planUploadRetry();
 }
 
 void POSHomePageState::setOnline(bool online)
@@ -122,11 +164,13 @@ QCoro::Task<void> POSHomePageState::uploadWhileOnline()
     setSyncing(true);
     SyncGate::instance().uploadsStarting();
     // Never fails: every upload writes its own failures to the console.
-    co_await UploadService::syncEverything(uploadHooks());
+    const bool sentEverything = co_await UploadService::syncEverything(uploadHooks());
     if (self) {
         setSyncing(false);
-        if (stillSignedIn())
+        if (stillSignedIn()) {
+            afterUploads(sentEverything);
             updateSyncStatus();
+        }
     }
 }
 
@@ -162,6 +206,7 @@ QCoro::Task<void> POSHomePageState::fullSynchronisation()
             const bool shown = co_await reloadStoredCatalogue(userId);
             if (self && shown) {
                 reloadCurrencySettings();
+                readActivityMode();
                 catalogueDone = true;
             }
         }
@@ -195,6 +240,8 @@ QCoro::Task<void> POSHomePageState::fullSynchronisation()
             good = false;
         }
         if (self) {
+            if (stillSignedIn())
+                afterUploads(good);
             if (good)
                 showBar(QStringLiteral("Produits et stocks actualisés ✔"), theme::success);
             else
@@ -236,6 +283,7 @@ QCoro::Task<void> POSHomePageState::quickSynchronisation()
                 co_return;
             if (!shown)
                 throw AppError(QStringLiteral("la session a changé pendant la lecture du catalogue"));
+            readActivityMode();
         }
         SyncGate::instance().uploadsStarting();
         outcome = co_await UploadService::syncPendingSales(hooks);
@@ -248,8 +296,10 @@ QCoro::Task<void> POSHomePageState::quickSynchronisation()
     }
     if (!self)
         co_return;
-    if (stillSignedIn())
+    if (stillSignedIn()) {
+        afterUploads(outcome);
         updateSyncStatus();
+    }
     setSyncing(false);
     if (outcome)
         showBar(QStringLiteral("Produits, stock et ventes synchronisés ✔"), theme::success);

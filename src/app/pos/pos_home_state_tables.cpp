@@ -44,10 +44,62 @@ void POSHomePageState::refreshOpenTablesCount()
 {
     if (!userId_)
         return;
-    const int count = static_cast<int>(TableDraftService::getAll(*userId_).size());
+    removePaidTables();
+    const int count = static_cast<int>(openTables().size());
     if (count != openTablesCount_) {
         openTablesCount_ = count;
         emit cartChanged();
+    }
+}
+
+std::vector<TableDraft> POSHomePageState::openTables() const
+{
+    std::vector<TableDraft> drafts = TableDraftService::getAll(*userId_);
+    std::erase_if(drafts, [this](const TableDraft& draft) { return paidTables_.contains(draft.number); });
+    return drafts;
+}
+
+bool POSHomePageState::removePaidTables()
+{
+    if (!userId_)
+        return paidTables_.empty();
+    while (!paidTables_.empty()) {
+        const qint64 number = *paidTables_.begin();
+        try {
+            TableDraftService::remove(*userId_, number);
+        } catch (const std::exception& error) {
+            console::line(QStringLiteral("❌ Commande de la table %1 payée mais non supprimée : %2").arg(number).arg(messageOf(error)));
+            return false;
+        }
+        paidTables_.erase(paidTables_.begin());
+    }
+    return true;
+}
+
+QCoro::Task<void> POSHomePageState::warnPaidTableKept(QString label)
+{
+    QPointer<POSHomePageState> self(this);
+    // Started after a sale, nobody awaits it: whatever goes wrong ends here.
+    try {
+        bool again = true;
+        while (again && self && !paidTables_.empty()) {
+            ConfirmRequest request;
+            request.title = QStringLiteral("Table non fermée");
+            request.message = QStringLiteral("La vente est enregistrée, mais la commande de %1 n'a pas pu être supprimée. "
+                                             "La table n'est plus proposée : ne l'encaissez pas une seconde fois. La "
+                                             "caisse réessaiera.")
+                                  .arg(label);
+            request.confirmLabel = QStringLiteral("Réessayer");
+            request.cancelLabel = QStringLiteral("Plus tard");
+            request.owner = screens_.tillScreen();
+            again = co_await ui::dialogs().confirm(std::move(request));
+            if (self && again && stillSignedIn() && removePaidTables()) {
+                refreshOpenTablesCount();
+                showBar(QStringLiteral("%1 fermée ✔").arg(label), theme::success);
+            }
+        }
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Table non fermée : ") + messageOf(error));
     }
 }
 
@@ -57,7 +109,8 @@ QCoro::Task<void> POSHomePageState::setTablesMode(bool enabled)
         co_return;
     QPointer<POSHomePageState> self(this);
     if (!enabled) {
-        const size_t stored = TableDraftService::getAll(*userId_).size();
+        removePaidTables();
+        const size_t stored = openTables().size();
         if (stored > 0 || currentTableNumber_) {
             // Built before the co_await: GCC frees a conditional's temporary argument twice in a coroutine.
             QString reason = QStringLiteral("Une table est en cours dans le panier. Enregistrez-la ou quittez-la d'abord.");
@@ -97,7 +150,8 @@ QCoro::Task<void> POSHomePageState::openTablesPicker()
     if (!userId_)
         co_return;
     QPointer<POSHomePageState> self(this);
-    const std::vector<TableDraft> drafts = TableDraftService::getAll(*userId_);
+    removePaidTables();
+    const std::vector<TableDraft> drafts = openTables();
     std::vector<TablesSheetRow> rows;
     const QString currency = money().currencyLabel();
     for (const TableDraft& draft : drafts)
@@ -195,9 +249,17 @@ QCoro::Task<void> POSHomePageState::selectExistingTable(TableDraft draft)
 
 QCoro::Task<void> POSHomePageState::loadDraftIntoCart(TableDraft draft, bool merge)
 {
+    // A product beyond the rows read so far is no missing product: without the whole catalogue, lines
+    // would be dropped as gone and lost at the next save.
+    if (!ensureWholeCatalogue()) {
+        co_await showInfoDialog(QStringLiteral("Table non chargée"),
+                                QStringLiteral("Le catalogue n'a pas pu être lu en entier : %1 n'a pas été chargée, pour "
+                                               "qu'aucune de ses lignes ne soit perdue. Réessayez.")
+                                    .arg(draft.label()));
+        co_return;
+    }
     std::vector<CartItem> lines;
     QStringList missing;
-    ensureWholeCatalogue(); // a product beyond the first rows read at the start is no missing product
     const std::vector<ProductModel>& products = allProducts();
     for (const DraftLine& line : draft.lines) {
         const auto product = std::find_if(products.begin(), products.end(),
@@ -317,8 +379,16 @@ void POSHomePageState::removeCurrentTableDraft()
 {
     if (!userId_ || !currentTableNumber_)
         return;
-    TableDraftService::remove(*userId_, *currentTableNumber_);
-    openTablesCount_ = static_cast<int>(TableDraftService::getAll(*userId_).size());
+    // Paid: from now on the table is never offered again, whether or not its stored order goes.
+    paidTables_.insert(*currentTableNumber_);
+    const bool removed = removePaidTables();
+    try {
+        openTablesCount_ = static_cast<int>(openTables().size());
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Tables ouvertes illisibles : ") + messageOf(error));
+    }
+    if (!removed)
+        warnPaidTableKept(currentTableLabel());
 }
 
 QCoro::Task<void> POSHomePageState::printOrder()

@@ -95,14 +95,25 @@ void TillTitleBar::render()
     title_->setText(title_->fontMetrics().elidedText(title, Qt::ElideRight, title_->width()));
     title_->setToolTip(title);
 
+    const bool wide = window()->width() >= kWideIndicatorWidth;
     const bool online = state_.isOnline();
-    const QColor connectivityTint = online ? theme::online : theme::offline;
-    connectivity_->setText(online ? QStringLiteral("En ligne") : QStringLiteral("Hors ligne"));
-    connectivity_->setIcon(icons::icon(online ? QStringLiteral("wifi") : QStringLiteral("wifi_off"), connectivityTint, 18));
+    // Online but without an answer from the back office: "En ligne" would promise uploads that fail.
+    const bool reached = online && state_.isBackOfficeReachable();
+    const QColor connectivityTint = reached ? theme::online : theme::offline;
+    QString connectivityText = QStringLiteral("Hors ligne");
+    QString connectivityIcon = QStringLiteral("wifi_off");
+    if (reached) {
+        connectivityText = QStringLiteral("En ligne");
+        connectivityIcon = QStringLiteral("wifi");
+    } else if (online) {
+        connectivityText = wide ? QStringLiteral("Back-office injoignable") : QStringLiteral("Injoignable");
+        connectivityIcon = QStringLiteral("cloud_off");
+    }
+    connectivity_->setText(connectivityText);
+    connectivity_->setIcon(icons::icon(connectivityIcon, connectivityTint, 18));
     connectivity_->setStyleSheet(QStringLiteral("QToolButton { %1 min-height: 24px; min-width: 0; }").arg(chipStyle(connectivityTint)));
     connectivity_->setAccessibleName(connectivity_->text());
 
-    const bool wide = window()->width() >= kWideIndicatorWidth;
     QString text;
     QColor tint;
     QString iconName;

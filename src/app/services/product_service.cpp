@@ -135,9 +135,13 @@ void ProductService::storeMerchantIdentity(const CatalogueAnswer& answer)
     PreferencesStore& preferences = platform::preferences();
     preferences.setString(QStringLiteral("company_name"),
                           CatalogueAnswer::textOf(answer.field("company_name")).value_or(QStringLiteral("BRINDOVEL")));
-    preferences.setBool(QStringLiteral("tva_enabled"), CatalogueAnswer::isOne(answer.field("tva_enabled")));
-    if (const std::optional<double> rate = CatalogueAnswer::realOf(answer.field("tva_rate")))
-        preferences.setDouble(QStringLiteral("tva_rate"), *rate);
+    if (preferences.getBool(QStringLiteral("settings_pending_sync")).value_or(false)) {
+        console::line(QStringLiteral("TVA modifiée localement, en attente d'envoi : valeurs locales conservées."));
+    } else {
+        preferences.setBool(QStringLiteral("tva_enabled"), CatalogueAnswer::isOne(answer.field("tva_enabled")));
+        if (const std::optional<double> rate = CatalogueAnswer::realOf(answer.field("tva_rate")))
+            preferences.setDouble(QStringLiteral("tva_rate"), *rate);
+    }
     preferences.setString(QStringLiteral("phone"), CatalogueAnswer::textOf(answer.field("phone")).value_or(QString()));
     preferences.setString(QStringLiteral("company_address"),
                           CatalogueAnswer::textOf(answer.field("company_address")).value_or(QString()));
@@ -230,7 +234,7 @@ QCoro::Task<void> ProductService::syncProducts(qint64 userId)
     reply.body = QByteArray(); // the parser keeps its own copy
     const std::optional<QString> status = CatalogueAnswer::textOf(answer->field("status"));
     if (status == QLatin1String("invalid_token") || status == QLatin1String("unauthorized")) {
-        platform::preferences().clear();
+        session::clearKeepingMachineSettings();
         session::noteEnded(session::kInvalidSessionNotice);
         throw AppError(QStringLiteral("Session invalide"));
     }

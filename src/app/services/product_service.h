@@ -5,8 +5,12 @@
 //
 // Incremental through the marker "last_products_sync" (the back office's "server_time" of the last
 // complete download): the marker moves only after every product was written, so a failed download is
-// asked again from the old marker. A back office that calls the session invalid empties the whole
-// preferences store and the download fails with "Session invalide" (the till signs out on that text).
+// asked again from the old marker. A back office that calls the session invalid empties the preferences
+// store but for the machine's printer settings, and the download fails with "Session invalide" (the
+// till signs out on that text).
+//
+// VAT settings saved at the till and not yet accepted by the back office ("settings_pending_sync") are
+// newer than the ones the catalogue brings: they stay until the upload has delivered them.
 
 #include <QCoro/QCoroTask>
 #include <QString>

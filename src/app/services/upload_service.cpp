@@ -405,19 +405,29 @@ QCoro::Task<bool> UploadService::syncPendingActivities(UploadHooks hooks)
     co_return everyActivityConfirmed;
 }
 
-QCoro::Task<void> UploadService::syncEverything(UploadHooks hooks)
+QCoro::Task<bool> UploadService::syncEverything(UploadHooks hooks)
 {
+    bool everything = true;
     try {
-        co_await syncPendingSales(hooks);
+        everything = co_await syncPendingSales(hooks);
     } catch (const std::exception& error) {
         console::line(QStringLiteral("Erreur synchronisation ventes : ") + messageOf(error));
+        everything = false;
     }
     try {
-        co_await syncPendingActivities(hooks);
+        everything = co_await syncPendingActivities(hooks) && everything;
     } catch (const std::exception& error) {
         console::line(QStringLiteral("Erreur synchronisation activités : ") + messageOf(error));
+        everything = false;
     }
     co_await syncPendingSettings();
+    try {
+        everything = everything && !platform::preferences().getBool(kSettingsPendingKey).value_or(false);
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("Erreur synchronisation paramètres : ") + messageOf(error));
+        everything = false;
+    }
+    co_return everything;
 }
 
 QCoro::Task<bool> UploadService::sendSettings(qint64 userId, bool tvaEnabled, double tvaRate)

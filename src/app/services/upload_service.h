@@ -55,8 +55,8 @@ public:
     static QCoro::Task<void> syncPendingSettings();
 
     // The sales, activity and settings uploads one after the other, as the connectivity watch runs them:
-    // results and failures are only written to the console.
-    static QCoro::Task<void> syncEverything(UploadHooks hooks);
+    // failures are only written to the console. True when everything went through.
+    static QCoro::Task<bool> syncEverything(UploadHooks hooks);
 
     // The settings request itself, also what the settings screen sends when it saves online: true when
     // the back office answered "success" (its body is read whatever the HTTP status). Raises on

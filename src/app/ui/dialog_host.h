@@ -19,6 +19,7 @@ struct ConfirmRequest {
     QString confirmLabel = QStringLiteral("Oui");
     QString cancelLabel = QStringLiteral("Annuler");
     bool destructive = false; // the confirm button in red
+    bool cancelByDefault = false; // the cancel button is the one Enter presses and the focus starts on
     QWidget* owner = nullptr; // the screen on top when null
 };
 

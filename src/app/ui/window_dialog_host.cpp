@@ -86,8 +86,9 @@ QCoro::Task<bool> WindowDialogHost::confirm(ConfirmRequest request)
     OverlayOptions options;
     options.owner = request.owner;
     QWidget* card = dialogCard(request.title, request.message,
-                               {{request.cancelLabel, false, QStringLiteral("dialogCancel")},
-                                {request.confirmLabel, true, QStringLiteral("dialogConfirm"), true, request.destructive}});
+                               {{request.cancelLabel, false, QStringLiteral("dialogCancel"), request.cancelByDefault},
+                                {request.confirmLabel, true, QStringLiteral("dialogConfirm"), !request.cancelByDefault,
+                                 request.destructive}});
     const QVariant answer = co_await showDialog(card, options);
     co_return answer.toBool();
 }

@@ -8,11 +8,14 @@
 #include "support/await_task.h"
 #include "support/hostile_server.h"
 #include "support/one_request_server.h"
+#include "support/tls_flood_server.h"
 #include "support/test_platform.h"
 
 #include <QTcpServer>
+#include <QTest>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -85,9 +88,138 @@ TEST(BackOfficeClientTest, TimeLimitsBelongToTheEndpoints)
     EXPECT_EQ(limits.forEndpoint(endpoints::login), milliseconds(15000));
     EXPECT_EQ(limits.forEndpoint(endpoints::syncSales), milliseconds(15000));
     EXPECT_EQ(limits.forEndpoint(endpoints::syncActivities), milliseconds(20000));
-    for (const QString& path : {endpoints::products, endpoints::caissiers, endpoints::updateSettings, endpoints::lastSales,
-                                endpoints::cancelSale, endpoints::todaySalesSummary})
+    EXPECT_EQ(limits.forEndpoint(endpoints::products), milliseconds(120000));
+    EXPECT_EQ(limits.forEndpoint(endpoints::caissiers), milliseconds(30000));
+    EXPECT_EQ(limits.forEndpoint(endpoints::updateSettings), milliseconds(15000));
+    EXPECT_EQ(limits.picture, milliseconds(30000));
+    for (const QString& path : {endpoints::lastSales, endpoints::cancelSale, endpoints::todaySalesSummary})
         EXPECT_EQ(limits.forEndpoint(path), std::nullopt) << path.toStdString();
+}
+
+// A back office that trickles its answer a byte at a time holds no synchronisation request for long:
+// each ends at its limit, where it would otherwise hold the till's start and the sync gate.
+TEST(BackOfficeClientTest, SynchronisationRequestsEndAtTheirTimeLimit)
+{
+    using namespace std::chrono_literals;
+    TestPlatform platform;
+    HostileServer server;
+    platform.setSiteRoot(server.origin());
+    BackOfficeLimits limits;
+    limits.catalogue = limits.cashierList = limits.settingsUpload = limits.picture = 300ms;
+    platform::backOffice().setLimits(limits);
+    HostileServer::Answer trickle;
+    trickle.body = QByteArray(200, ' ');
+    trickle.drip = 50ms;
+    for (const char* path : {"/api/get_products_plivane.php", "/api/get_caissiers_plivane.php",
+                                "/api/update_settings.php", "/uploads/biere.png"})
+        server.answer(path, trickle);
+
+    BackOfficeRequest catalogue;
+    catalogue.path = endpoints::products;
+    BackOfficeRequest settings;
+    settings.method = BackOfficeRequest::Method::Post;
+    settings.path = endpoints::updateSettings;
+    settings.body = "{}";
+    EXPECT_THROW(awaitTask(platform::backOffice().send(catalogue)), BackOfficeTimeout);
+    EXPECT_THROW(awaitTask(platform::backOffice().send(caissiersRequest("t"))), BackOfficeTimeout);
+    EXPECT_THROW(awaitTask(platform::backOffice().send(settings)), BackOfficeTimeout);
+    EXPECT_THROW(awaitTask(platform::backOffice().fetch(BackOfficeClient::siteUrl("uploads/biere.png"))), BackOfficeTimeout);
+}
+
+// A fast answer without a declared length over HTTPS, while the till's thread is busy elsewhere and
+// takes nothing: Qt's network thread stops reading a little past what the till has taken, and the
+// till, counting the bytes as it takes them, ends the request at its cap. The server could send only a
+// few megabytes beyond the cap, never gigabytes held in memory.
+TEST(BackOfficeClientTest, AFastAnswerWithoutDeclaredLengthEndsAtItsCapWhileTheTillIsBusy)
+{
+    TestPlatform platform;
+    TlsFloodServer server;
+    platform.setSiteRoot(server.origin());
+    BackOfficeLimits limits;
+    limits.catalogueBytes = 4 << 20;
+    limits.pictureBytes = 2 << 20;
+    limits.otherAnswerBytes = 1 << 20;
+    platform::backOffice().setLimits(limits);
+    // What Qt's read-ahead, the TLS layers and the kernel's socket buffers may hold beyond the cap.
+    const qint64 slack = 24 << 20;
+
+    const auto post = [](const QString& path) {
+        BackOfficeRequest request;
+        request.method = BackOfficeRequest::Method::Post;
+        request.path = path;
+        request.contentType = "application/json";
+        request.body = R"({"data": []})";
+        return request;
+    };
+    BackOfficeRequest catalogue;
+    catalogue.path = endpoints::products;
+    const struct {
+        const char* road;
+        std::function<QCoro::Task<BackOfficeReply>()> send;
+        qint64 cap;
+    } cases[] = {
+        {"catalogue", [&] { return platform::backOffice().send(catalogue); }, limits.catalogueBytes},
+        {"cashiers", [] { return platform::backOffice().send(caissiersRequest("t")); }, limits.otherAnswerBytes},
+        {"picture", [] { return platform::backOffice().fetch(BackOfficeClient::siteUrl("uploads/logo.png")); }, limits.pictureBytes},
+        {"sales upload", [&] { return platform::backOffice().send(post(endpoints::syncSales)); }, limits.otherAnswerBytes},
+        {"settings upload", [&] { return platform::backOffice().send(post(endpoints::updateSettings)); }, limits.otherAnswerBytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        const int answered = server.requestsAnswered();
+        const qint64 before = server.bodyBytesSent();
+        QCoro::Task<BackOfficeReply> request = c.send();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsAnswered() > answered; }, 10000));
+        server.floodWhileHolding(before + c.cap + slack);
+        EXPECT_THROW(awaitTask(std::move(request)), BackOfficeAnswerTooLarge);
+        EXPECT_LT(server.bodyBytesSent() - before, c.cap + slack);
+    }
+}
+
+// The till tells the cashier when the back office does not answer although the machine is online:
+// the client keeps whether its last finished request had an answer.
+TEST(BackOfficeClientTest, TheReachFollowsTheLastRequestThatEnded)
+{
+    Client client;
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    BackOfficeReach& reach = platform::backOffice().reach();
+    std::vector<bool> announced;
+    QObject::connect(&reach, &BackOfficeReach::reachabilityChanged, [&](bool reachable) { announced.push_back(reachable); });
+    EXPECT_TRUE(reach.isReachable()) << "until a request says otherwise";
+
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        bool reachable;
+    } cases[] = {
+        {"nobody listens", [&] { client.platform.setSiteRoot(closed); }, false},
+        {"an answer", [&] { client.platform.setSiteRoot(client.server.siteRoot()); }, true},
+        {"a server error", [&] { client.server.addFault({{"kind", "status"}, {"http_status", 503}, {"count", 1}}); }, false},
+        {"a refusal is an answer", [&] { client.server.addFault({{"kind", "status"}, {"http_status", 401}, {"count", 1}}); }, true},
+        {"no answer within the limit",
+         [&] {
+             BackOfficeLimits limits;
+             limits.cashierList = std::chrono::milliseconds(200);
+             platform::backOffice().setLimits(limits);
+             client.server.addFault({{"kind", "slow"}, {"seconds", 3}, {"count", 1}});
+         },
+         false},
+    };
+    std::vector<bool> expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        try {
+            client.send(caissiersRequest("t"));
+        } catch (const BackOfficeError&) {
+        }
+        EXPECT_EQ(reach.isReachable(), c.reachable);
+        expected.push_back(c.reachable);
+    }
+    EXPECT_EQ(announced, expected) << "each change announced once";
 }
 
 TEST(BackOfficeClientTest, SendsTheRequestAsBuiltAndReturnsTheAnswer)
@@ -286,3 +418,5 @@ TEST(ServerJsonTest, FieldsAreReadAsTextOnlyWhenTheyAreScalars)
         EXPECT_EQ(server_json::textField(answer, key), text) << key;
     EXPECT_EQ(server_json::textField(json::array(), "s"), std::nullopt);
 }
+
+

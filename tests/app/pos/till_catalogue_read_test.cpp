@@ -1,6 +1,6 @@
 // The till's start on a catalogue larger than its first screen: the first rows shown at once, the
-// whole catalogue read on a worker and swapped in, what the cashier did meanwhile applied to it, and
-// nothing of it kept when the session or the list changed during the read. And the catalogue read
+// whole catalogue read on a worker and swapped in, what the cashier did meanwhile applied to it,
+// nothing of it kept when the session or the list changed during the read, and a read that failed. And the catalogue read
 // again on that worker after a download, under the same rules.
 
 #include "till_fixture.h"
@@ -206,6 +206,36 @@ TEST(TillCatalogueReadTest, ATableOrderLoadedBeforeTheWholeCatalogueFindsEveryPr
     EXPECT_TRUE(state.isCatalogueWhole());
     ASSERT_TRUE(till.readEnded());
     EXPECT_EQ(names(state.allProducts()), kStoreOrder);
+}
+
+// A read of the whole catalogue that failed leaves the catalogue known to be partial: a table's lines
+// beyond the first rows are found by reading the store again, and when the store cannot be read the
+// table is not loaded rather than loaded without them.
+TEST(TillCatalogueReadTest, AFailedWholeReadNeverDropsATablesLines)
+{
+    LargeCatalogueTill till;
+    // The worker opens the file by its name, gone with its log; the till's own connection still reads it.
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(DBHelper::instance().database().path() + suffix);
+    POSHomePageState& state = till.start(3);
+    ASSERT_TRUE(till.readEnded());
+    EXPECT_FALSE(state.isCatalogueWhole());
+    const TableDraft draft{6, QStringLiteral("Awa"), {{4, "Primus 33 cl", 1500, 2}, {8, "Brochette", 2000, 1}},
+                           QDateTime::currentDateTime(), QDateTime::currentDateTime()};
+
+    DBHelper::instance().database().execute("ALTER TABLE produits RENAME TO produits_ailleurs");
+    awaitTask(state.loadDraftIntoCart(draft, false));
+    ASSERT_EQ(till.ui.dialogs.informations.size(), 1u);
+    EXPECT_TRUE(till.ui.dialogs.informations[0].startsWith("Table non chargée|")) << till.ui.dialogs.informations[0].toStdString();
+    EXPECT_TRUE(state.cart().isEmpty());
+    EXPECT_FALSE(state.currentTableNumber());
+
+    DBHelper::instance().database().execute("ALTER TABLE produits_ailleurs RENAME TO produits");
+    awaitTask(state.loadDraftIntoCart(draft, false));
+    EXPECT_EQ(till.ui.dialogs.informations.size(), 1u) << "no product reported gone";
+    ASSERT_EQ(state.cart().lines().size(), 2u);
+    EXPECT_EQ(state.cart().lines()[1].product.nom, "Brochette");
+    EXPECT_EQ(state.currentTableNumber(), 6);
 }
 
 TEST(TillCatalogueReadTest, TheCatalogueReadAgainAfterADownloadTakesThePlaceOfTheStartsRead)

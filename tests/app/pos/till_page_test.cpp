@@ -298,15 +298,19 @@ TEST(TillPageTest, TheLockButtonLocksTheTillUntilTheActiveCashiersCode)
     EXPECT_TRUE(QTest::qWaitFor([&] { return till.app.navigation().top() == page; }, 5000));
 }
 
-TEST(TillPageTest, TheSyncIndicatorShortensTheCountBelow500PixelsWide)
+// The connectivity chip says "En ligne" only while the back office answers: after a failed request it
+// says that the back office cannot be reached.
+TEST(TillPageTest, TheSyncIndicatorAndTheChipShortenTheirTextsBelow500PixelsWide)
 {
     struct Case {
         int width;
         const char* pending;
         const char* syncing;
+        const char* unreachable;
     };
-    for (const Case& c : {Case{450, "3", "Sync..."}, Case{500, "3 non synchronisés", "Synchronisation..."},
-                          Case{1280, "3 non synchronisés", "Synchronisation..."}}) {
+    for (const Case& c : {Case{450, "3", "Sync...", "Injoignable"},
+                          Case{500, "3 non synchronisés", "Synchronisation...", "Back-office injoignable"},
+                          Case{1280, "3 non synchronisés", "Synchronisation...", "Back-office injoignable"}}) {
         SCOPED_TRACE(c.width);
         TillWindow till(QSize(c.width, 700));
         auto* indicator = till.find<QPushButton>("syncIndicator");
@@ -337,6 +341,12 @@ TEST(TillPageTest, TheSyncIndicatorShortensTheCountBelow500PixelsWide)
         if (c.width == 1280)
             till.screenshot("sync_indicator_syncing");
         ASSERT_TRUE(QTest::qWaitFor([&] { return !till.state().isSyncing(); }, 20000));
+        auto* chip = till.find<QToolButton>("connectivityChip");
+        ASSERT_TRUE(chip);
+        EXPECT_EQ(chip->accessibleName(), c.unreachable);
+        EXPECT_EQ(indicator->accessibleName(), c.pending) << "nothing went";
+        if (c.width == 1280)
+            till.screenshot("back_office_unreachable");
     }
 }
 

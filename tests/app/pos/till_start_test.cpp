@@ -1,5 +1,6 @@
-// The till's start-up against the demo back office: the download when online, what it reads from the
-// store afterwards, the cashier prompt, an invalid session, and an offline start.
+// The till's start-up against the demo back office: the till selling at once from its store, the
+// download when online and what it brings, the uploads of what waited, the cashier prompt, the activity
+// mode after a sign-in, an invalid session, and an offline start.
 
 #include "till_fixture.h"
 
@@ -20,6 +21,22 @@ struct OnlineTill : TillFixture {
         platform.setSiteRoot(server.siteRoot());
         session::storeApiToken(server.signInDemo());
         platform.connectivity().set(Connectivity::Online);
+    }
+    // `count` sales recorded at a till opened offline, which then closes; the network is back after.
+    void sellOffline(int count)
+    {
+        DBHelper::instance().insertProducts({tillProduct(1, "Primus")});
+        platform.connectivity().setQuietly(Connectivity::None);
+        POSHomePageState& offline = open();
+        for (int i = 0; i < count; ++i) {
+            offline.addToCart(offline.allProducts().front());
+            offline.setReceivedText("100000");
+            offline.processPayment();
+            offline.removeLine(0);
+        }
+        ASSERT_EQ(offline.unsyncedCount(), count);
+        state.reset();
+        platform.connectivity().setQuietly(Connectivity::Online);
     }
     BackofficeServer& server = BackofficeEnvironment::server();
 };
@@ -69,12 +86,13 @@ TEST(TillStartTest, AFailedDownloadLeavesTheTillOnItsLocalData)
 TEST(TillStartTest, AnInvalidSessionSignsOutToTheRoot)
 {
     OnlineTill till;
+    till.setPrinter();
     till.server.addFault({{"kind", "invalid_token"}, {"endpoint", "get_products_plivane.php"}});
-    POSHomePageState& state = till.open();
+    till.open();
     EXPECT_EQ(till.ui.navigator.rootResets, 1);
     EXPECT_FALSE(till.platform.preferences().contains("user_id"));
-    EXPECT_TRUE(state.isLoading()); // the till never opened
     EXPECT_EQ(till.screens.cashierPrompts, 0);
+    EXPECT_EQ(till.platform.preferences().getString("usb_printer_name"), "POS-58") << "the machine's printer stays";
 }
 
 TEST(TillStartTest, AnotherMerchantSignedInDuringTheDownloadStopsTheStartUp)
@@ -87,9 +105,76 @@ TEST(TillStartTest, AnotherMerchantSignedInDuringTheDownloadStopsTheStartUp)
     session::storeApiToken("other-merchant-token");
     awaitTask(std::move(startUp));
     EXPECT_TRUE(till.server.requests("get_caissiers_plivane.php").empty());
+    EXPECT_TRUE(till.server.requests("sync_sales.php").empty());
     EXPECT_EQ(till.screens.cashierPrompts, 0);
-    EXPECT_TRUE(till.state->isLoading()); // the first merchant's till never opened
-    EXPECT_TRUE(till.state->allProducts().empty());
+    EXPECT_TRUE(till.state->allProducts().empty()) << "nothing of the other merchant's download is shown";
+    EXPECT_FALSE(till.state->isSyncing());
+}
+
+// A back office that trickles its catalogue holds neither the cashier nor the uploads: the till sells
+// from its store at once, says what waits, and the download ends at its time limit.
+TEST(TillStartTest, ASlowDownloadLetsTheTillSellAndTheSalesGo)
+{
+    OnlineTill till;
+    till.sellOffline(1);
+    BackOfficeLimits limits;
+    limits.catalogue = std::chrono::milliseconds(300);
+    platform::backOffice().setLimits(limits);
+    till.server.addFault({{"kind", "slow"}, {"seconds", 2}, {"endpoint", "get_products_plivane.php"}, {"count", 1}});
+
+    till.state = std::make_unique<POSHomePageState>(till.screens);
+    QCoro::Task<void> startUp = till.state->start();
+    EXPECT_FALSE(till.state->isLoading()) << "the till sells while the download waits";
+    EXPECT_EQ(till.state->allProducts().size(), 1u) << "the stored catalogue";
+    EXPECT_EQ(till.state->unsyncedCount(), 1) << "never \"À jour\" while a sale waits";
+    EXPECT_TRUE(till.state->isSyncing());
+
+    awaitTask(std::move(startUp));
+    EXPECT_EQ(till.state->unsyncedCount(), 0) << "the uploads went after the download gave up";
+    EXPECT_EQ(till.server.requests("sync_sales.php").size(), 1u);
+    EXPECT_FALSE(till.state->isSyncing());
+}
+
+// After a restart or a sign-in, what waited for the back office goes without a tap.
+TEST(TillStartTest, AnOnlineStartUploadsWhatWaited)
+{
+    OnlineTill till;
+    till.sellOffline(2);
+    POSHomePageState& restarted = till.open();
+    EXPECT_EQ(restarted.unsyncedCount(), 0);
+    const auto stored = till.server.admin("GET", "/__admin/sales?user_id=1");
+    EXPECT_EQ(stored["sales"].size(), 2u);
+}
+
+// The activity mode a sale needs is known before the first sale: read from the merchant's file, which
+// keeps it through a sign-out, and read again once the download brought it.
+TEST(TillStartTest, TheFirstSalesAfterASignInBelongToTheOpenActivity)
+{
+    const struct {
+        const char* when;
+        bool online;
+    } cases[] = {{"signed in online, the back office in manual mode", true},
+                 {"signed in again offline after a sign-out", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        OnlineTill till;
+        till.server.admin("POST", "/__admin/activity-mode", {{"mode", "manuel"}});
+        DBHelper::instance().insertProducts({tillProduct(1, "Primus")});
+        if (!c.online) {
+            DBHelper::instance().saveActivitySettings("manuel", std::nullopt, 1); // an earlier download's
+            till.platform.connectivity().setQuietly(Connectivity::None);
+        }
+        ASSERT_FALSE(till.platform.preferences().contains("mode_activite")) << "sign-out emptied the preferences";
+
+        POSHomePageState& state = till.open();
+        EXPECT_EQ(state.activityMode(), "manuel");
+        ASSERT_TRUE(state.currentActivityId());
+        state.addToCart(state.allProducts().front());
+        state.setReceivedText("100000");
+        const QString saleId = state.processPayment();
+        EXPECT_EQ(DBHelper::instance().database().queryValue("SELECT activity_id FROM ventes WHERE id = ?", {saleId}),
+                  SqlValue(*state.currentActivityId()));
+    }
 }
 
 TEST(TillStartTest, OfflineStartReadsTheStoreOnly)

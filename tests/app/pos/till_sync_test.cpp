@@ -1,9 +1,11 @@
 // The till's synchronisation runs against the demo back office: the connectivity watch, the tap on the
-// sync indicator and the pull on the grid, their messages, and how they keep clear of each other.
+// sync indicator and the pull on the grid, their messages, and how they keep clear of each other; the
+// uploads that come on their own while sales wait, and a VAT change waiting for its upload.
 
 #include "till_fixture.h"
 
 #include "platform/session.h"
+#include "services/caissier_service.h"
 #include "services/sync_gate.h"
 #include "support/backoffice_server.h"
 #include "ui/theme.h"
@@ -219,4 +221,63 @@ TEST(TillSyncTest, AVatChangeFlaggedLocallyIsSentByTheNextRun)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["body_json"]["tva_enabled"], 0);
     EXPECT_EQ(till.platform.preferences().getBool("settings_pending_sync"), false);
+}
+
+// A VAT change saved while the back office could not be reached is newer than what the catalogue
+// brings: the download that runs before the upload keeps it, and the upload delivers it.
+TEST(TillSyncTest, AVatChangeSavedOfflineOutlivesTheDownloadBeforeItsUpload)
+{
+    SyncingTill till;
+    till.platform.preferences().setBool("tva_enabled", true);
+    till.platform.preferences().setDouble("tva_rate", 18.5);
+    till.platform.preferences().setBool("settings_pending_sync", true);
+    awaitTask(till.state->fullSynchronisation());
+
+    EXPECT_EQ(till.platform.preferences().getDouble("tva_rate"), 18.5);
+    EXPECT_EQ(till.platform.preferences().getBool("tva_enabled"), true);
+    const json sent = till.server.requests("update_settings.php");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["body_json"]["tva_rate"], 18.5);
+    EXPECT_EQ(till.platform.preferences().getBool("settings_pending_sync"), false);
+}
+
+// The back office switched off, then on again: the sales recorded meanwhile reach it without anybody
+// tapping anything, the chip saying meanwhile that it cannot be reached.
+TEST(TillSyncTest, SalesReachTheBackOfficeOnTheirOwnOnceItIsBack)
+{
+    SyncingTill till;
+    till.state->setUploadRetryWaits({std::chrono::milliseconds(20), std::chrono::milliseconds(80)});
+    till.server.addFault({{"kind", "drop"}}); // every request closed without an answer
+    till.sell(3);
+    EXPECT_TRUE(till.state->isUploadRetryPlanned()) << "a recorded sale plans an upload";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !till.state->isBackOfficeReachable(); }, 20000));
+    EXPECT_TRUE(till.state->isOnline());
+    EXPECT_EQ(till.state->unsyncedCount(), 3);
+    // Failed runs keep planning the next one.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till.state->isUploadRetryPlanned() && !till.state->isSyncing(); }, 20000));
+
+    till.server.admin("DELETE", "/__admin/faults");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till.state->unsyncedCount() == 0; }, 20000));
+    till.waitUntilIdle();
+    EXPECT_TRUE(till.state->isBackOfficeReachable());
+    EXPECT_EQ(till.storedAtBackOffice(), 3u);
+    EXPECT_FALSE(till.state->isUploadRetryPlanned()) << "nothing left to send, nothing planned";
+}
+
+// An upload planned for later goes at once when another request finds the back office answering again.
+TEST(TillSyncTest, APlannedUploadGoesAsSoonAsTheBackOfficeAnswersAgain)
+{
+    SyncingTill till;
+    till.state->setUploadRetryWaits({std::chrono::hours(1), std::chrono::hours(1)});
+    till.server.addFault({{"kind", "drop"}});
+    till.sell(2);
+    awaitTask(till.state->uploadWhileOnline()); // fails: nobody answers
+    ASSERT_FALSE(till.state->isBackOfficeReachable());
+    ASSERT_TRUE(till.state->isUploadRetryPlanned());
+    ASSERT_EQ(till.state->unsyncedCount(), 2);
+
+    till.server.admin("DELETE", "/__admin/faults");
+    awaitTask(CaissierService::syncCaissiers(TillFixture::kUserId)); // any request that gets its answer
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till.state->unsyncedCount() == 0; }, 20000));
+    EXPECT_EQ(till.storedAtBackOffice(), 2u);
 }

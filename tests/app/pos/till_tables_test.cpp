@@ -4,7 +4,10 @@
 
 #include "till_fixture.h"
 
+#include "services/printer/desktop_printer_service.h"
+#include "services/printer_service.h"
 #include "services/table_draft_service.h"
+#include "support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
@@ -329,7 +332,35 @@ TEST(TillTablesTest, PayingALoadedTableDeletesItsStoredOrder)
     EXPECT_FALSE(till.state->currentTableNumber());
 }
 
-TEST(TillTablesTest, SignOutKeepsEveryMerchantsTableOrdersAndNothingElse)
+// A paid table whose stored order cannot be deleted (a full disk) must never be charged again: the
+// cashier is told, the table is no longer offered, and its deletion is tried again until it goes.
+TEST(TillTablesTest, APaidTableWhoseOrderCannotBeDeletedIsNeverOfferedAgain)
+{
+    TablesTill till;
+    till.storeTable(3, QStringLiteral("Awa"), {{1, "Primus", 1000, 2}});
+    till.storeTable(4, std::nullopt, {{2, "Brochettes", 2500, 1}});
+    awaitTask(till.state->selectExistingTable(till.stored()[0]));
+    till.ui.dialogs.confirmAnswers = {true, false}; // "Réessayer", then "Plus tard"
+    {
+        FileSizeLimit diskFull(16);
+        till.state->removeCurrentTableDraft(); // as the payment does once the sale is recorded
+        ASSERT_EQ(till.ui.dialogs.confirmations.size(), 2u) << "asked again after a retry that failed";
+        EXPECT_EQ(till.ui.dialogs.confirmations[0].title, "Table non fermée");
+        EXPECT_TRUE(till.ui.dialogs.confirmations[0].message.contains("Table 3 – Awa")) << till.ui.dialogs.confirmations[0].message.toStdString();
+        EXPECT_EQ(till.ui.dialogs.confirmations[0].confirmLabel, "Réessayer");
+        EXPECT_EQ(till.stored().size(), 2u);
+        EXPECT_EQ(till.state->openTablesCount(), 1);
+        awaitTask(till.state->openTablesPicker());
+        ASSERT_EQ(till.screens.sheets.back().size(), 1u);
+        EXPECT_EQ(till.screens.sheets.back()[0].draft.number, 4) << "the paid table is not offered";
+    }
+    awaitTask(till.state->openTablesPicker()); // the disk has room again
+    ASSERT_EQ(till.stored().size(), 1u);
+    EXPECT_EQ(till.stored()[0].number, 4);
+    EXPECT_EQ(till.state->openTablesCount(), 1);
+}
+
+TEST(TillTablesTest, SignOutKeepsEveryMerchantsTableOrdersAndTheMachinesPrinterAndNothingElse)
 {
     TablesTill till;
     till.storeTable(1, QStringLiteral("Awa"), {{1, "Primus", 1000, 1}});
@@ -337,6 +368,8 @@ TEST(TillTablesTest, SignOutKeepsEveryMerchantsTableOrdersAndNothingElse)
     till.platform.preferences().setString(table_keys::drafts(9), "[]");
     till.platform.preferences().setString("api_token", "secret");
     till.platform.preferences().setString("usb_printer_name", "POS-58");
+    till.platform.preferences().setInt("usb_printer_width_mm", 80);
+    till.platform.preferences().setString("printer_mac", "00:11:22:33:44:55");
 
     awaitTask(till.state->signOut()); // "Non"
     EXPECT_EQ(till.ui.dialogs.confirmations.back().title, "Déconnexion");
@@ -351,7 +384,8 @@ TEST(TillTablesTest, SignOutKeepsEveryMerchantsTableOrdersAndNothingElse)
     EXPECT_FALSE(DBHelper::instance().isOpen());
     QStringList keys = till.platform.preferences().keys();
     keys.sort();
-    EXPECT_EQ(keys, (QStringList{"table_drafts_1", "table_drafts_9", "table_servers_1", "tables_mode_enabled_1"}));
+    EXPECT_EQ(keys, (QStringList{"printer_mac", "table_drafts_1", "table_drafts_9", "table_servers_1",
+                                 "tables_mode_enabled_1", "usb_printer_name", "usb_printer_width_mm"}));
 
     // The same merchant signs in again: the orders, the servers and the mode are back.
     till.platform.reopenPreferences();
@@ -361,4 +395,32 @@ TEST(TillTablesTest, SignOutKeepsEveryMerchantsTableOrdersAndNothingElse)
     EXPECT_TRUE(again.tablesModeEnabled());
     EXPECT_EQ(again.openTablesCount(), 1);
     EXPECT_EQ(TableDraftService::getServers(TablesTill::kUserId), QStringList{"Awa"});
+    EXPECT_TRUE(PrinterService::isPrinterConfigured()) << "a sale after the sign-in prints on the same printer";
+    EXPECT_EQ(DesktopPrinterService::instance().getPrinterWidthMm(), 80);
+}
+
+// With sales not yet sent, the question says so and "Non" is the answer Enter gives; a sign-out that
+// cannot empty the preferences says so and leaves the till as it was.
+TEST(TillTablesTest, SignOutWarnsOfUnsentSalesAndSaysWhenItFails)
+{
+    TablesTill till;
+    till.add(1);
+    till.state->setReceivedText("5000");
+    till.state->processPayment();
+    awaitTask(till.state->signOut());
+    const ConfirmRequest& question = till.ui.dialogs.confirmations.back();
+    EXPECT_TRUE(question.message.startsWith("Voulez-vous vous déconnecter ?\n\n1 vente(s) pas encore envoyée(s)"))
+        << question.message.toStdString();
+    EXPECT_TRUE(question.cancelByDefault);
+    EXPECT_EQ(till.ui.navigator.rootResets, 0);
+
+    till.ui.dialogs.confirmAnswers = {true};
+    {
+        FileSizeLimit diskFull(16);
+        awaitTask(till.state->signOut());
+    }
+    EXPECT_EQ(till.ui.navigator.rootResets, 0);
+    EXPECT_TRUE(till.ui.messages.lastText().startsWith("Déconnexion impossible : ")) << till.ui.messages.lastText().toStdString();
+    EXPECT_TRUE(DBHelper::instance().isOpen());
+    EXPECT_EQ(till.platform.preferences().getInt("user_id"), TablesTill::kUserId);
 }

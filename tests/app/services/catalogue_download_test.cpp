@@ -238,7 +238,7 @@ TEST(CatalogueDownloadTest, TheMarkerStaysWhenAProductWriteFails)
     EXPECT_EQ(d.count("SELECT COUNT(*) FROM produits WHERE nom LIKE '%renommé'"), 2);
 }
 
-TEST(CatalogueDownloadTest, AnInvalidSessionEmptiesTheWholePreferencesStore)
+TEST(CatalogueDownloadTest, AnInvalidSessionEmptiesThePreferencesStoreButTheMachinesPrinter)
 {
     for (const char* how : {"revoked token", "unauthorized"}) {
         SCOPED_TRACE(how);
@@ -247,6 +247,8 @@ TEST(CatalogueDownloadTest, AnInvalidSessionEmptiesTheWholePreferencesStore)
         prefs.setString("table_drafts_1", "[{\"table\": 4}]");
         prefs.setBool("tables_mode_enabled_1", true);
         prefs.setString(ProductService::kMarkerKey, "2025-01-01 00:00:00");
+        prefs.setString("usb_printer_name", "POS-80");
+        prefs.setInt("usb_printer_width_mm", 80);
         DebugLogService::log("avant");
         if (std::string(how) == "unauthorized")
             d.answerCatalogueWith(R"({"status": "unauthorized"})");
@@ -254,7 +256,7 @@ TEST(CatalogueDownloadTest, AnInvalidSessionEmptiesTheWholePreferencesStore)
             d.server.admin("POST", "/__admin/tokens/revoke", {{"token", d.token.toStdString()}});
 
         EXPECT_EQ(d.sync(), "Session invalide");
-        EXPECT_EQ(prefs.keys(), QStringList());
+        EXPECT_EQ(prefs.keys(), QStringList({"usb_printer_name", "usb_printer_width_mm"}));
         EXPECT_EQ(LoginPageState().message(), "Session invalide, reconnectez-vous.")
             << "the sign-in screen that follows says why";
     }
@@ -352,6 +354,14 @@ TEST(CatalogueDownloadTest, SettingsFollowTheirRulesAndNeverFailTheDownload)
     EXPECT_TRUE(console.contains("Mode d'activité absent de l'API : conservation des valeurs locales."));
     EXPECT_TRUE(console.contains("(incrémentale)")) << "a marker was stored before, so the download was incremental";
     EXPECT_EQ(d.marker(), "t1") << "no server time: the marker stays";
+
+    // VAT changed at the till and not yet accepted by the back office is newer than the catalogue's.
+    prefs.setBool("settings_pending_sync", true);
+    d.answerCatalogueWith(R"({"status": "success", "tva_enabled": 1, "tva_rate": 16, "products": []})");
+    ASSERT_EQ(d.syncCapturingConsole(&console), "");
+    EXPECT_EQ(prefs.getBool("tva_enabled"), false);
+    EXPECT_EQ(prefs.getDouble("tva_rate"), 5.5);
+    EXPECT_EQ(prefs.getBool("settings_pending_sync"), true);
 }
 
 TEST(CatalogueDownloadTest, DeletedProductsInEveryFormAndTheTillsOwnLocalPath)

@@ -1,7 +1,9 @@
 // One synchronisation run at a time: the full synchronisation is refused during a run, the quick one
-// waits its turn in order, and the watch's asks during a run make one follow-up after it.
+// waits its turn in order, and the watch's asks during a run make one follow-up after it. And when the
+// next upload run comes while records wait.
 
 #include "services/sync_gate.h"
+#include "services/upload_retry.h"
 #include "support/await_task.h"
 
 #include <QCoreApplication>
@@ -101,4 +103,37 @@ TEST(SyncGateTest, WatchAsksDuringARunMakeOneFollowUpUnlessLaterUploadsCoverThem
     quick.reset();
     settle();
     EXPECT_EQ(followUps.count(), 1);
+}
+
+// While records wait, each failed run doubles the wait before the next, up to the longest; a run that
+// sent everything starts the waits over. One run is planned at a time, and it can be run at once.
+TEST(UploadRetryTest, WaitsGrowAfterFailedRunsAndStartOverAfterOneThatSentEverything)
+{
+    using std::chrono::milliseconds;
+    UploadRetry retry;
+    retry.setWaits({milliseconds(100), milliseconds(700)});
+    const struct {
+        bool sentEverything;
+        milliseconds nextWait;
+    } runs[] = {{false, milliseconds(200)}, {false, milliseconds(400)}, {false, milliseconds(700)},
+                {false, milliseconds(700)}, {true, milliseconds(100)},  {false, milliseconds(200)}};
+    EXPECT_EQ(retry.currentWait(), milliseconds(100));
+    for (const auto& run : runs) {
+        retry.runEnded(run.sentEverything);
+        EXPECT_EQ(retry.currentWait(), run.nextWait);
+    }
+
+    QSignalSpy due(&retry, &UploadRetry::due);
+    retry.runPlannedNow();
+    EXPECT_EQ(due.count(), 0) << "nothing planned, nothing run";
+    retry.plan();
+    retry.plan();
+    EXPECT_TRUE(retry.isPlanned());
+    ASSERT_TRUE(due.wait(5000));
+    EXPECT_EQ(due.count(), 1);
+    EXPECT_FALSE(retry.isPlanned()) << "planned twice, one run";
+    retry.plan();
+    retry.runPlannedNow();
+    EXPECT_EQ(due.count(), 2);
+    EXPECT_FALSE(retry.isPlanned());
 }

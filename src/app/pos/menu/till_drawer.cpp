@@ -202,8 +202,16 @@ QWidget* TillDrawer::switchRow()
 void TillDrawer::render(const TillMenuStatus& status)
 {
     company_->setText(status.companyName);
-    connectivityIcon_->setText(icons::glyph(status.isOnline ? QStringLiteral("wifi") : QStringLiteral("wifi_off")));
-    connectivity_->setText(status.isOnline ? QStringLiteral("En ligne") : QStringLiteral("Hors ligne"));
+    if (!status.isOnline) {
+        connectivityIcon_->setText(icons::glyph(QStringLiteral("wifi_off")));
+        connectivity_->setText(QStringLiteral("Hors ligne"));
+    } else if (!status.isBackOfficeReachable) {
+        connectivityIcon_->setText(icons::glyph(QStringLiteral("cloud_off")));
+        connectivity_->setText(QStringLiteral("Back-office injoignable"));
+    } else {
+        connectivityIcon_->setText(icons::glyph(QStringLiteral("wifi")));
+        connectivity_->setText(QStringLiteral("En ligne"));
+    }
     badge_->setText(QString::number(status.unsyncedCount));
     badge_->setVisible(status.unsyncedCount > 0);
     if (status.isSyncing) {

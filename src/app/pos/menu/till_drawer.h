@@ -36,6 +36,7 @@ struct TillMenuEntry {
 struct TillMenuStatus {
     QString companyName;
     bool isOnline = true;
+    bool isBackOfficeReachable = true;
     bool isSyncing = false;
     qint64 unsyncedCount = 0;
     bool tablesModeEnabled = false;
