@@ -5,7 +5,7 @@
 # scripts/windows-till runs before packing the folder into the installer):
 #   Qt6*.dll, libstdc++-6.dll ...   every library the executable, the application and the plug-ins use
 #                                   that Windows itself does not provide, found beside Qt and the compiler
-#   platforms/ styles/ imageformats/ tls/ networkinformation/   the Qt plug-ins the till uses, no others
+#   platforms/ styles/ imageformats/ tls/   the Qt plug-ins the till uses, no others
 # The application's fonts are inside app.dll; nothing is installed for them.
 
 install(TARGETS brindovel RUNTIME DESTINATION .)
@@ -19,7 +19,8 @@ endif()
 install(TARGETS app RUNTIME DESTINATION data)
 
 # Qt's plug-ins, by folder: the window and its style, the picture formats of logos and product photos,
-# TLS through Windows' own schannel, and the connectivity monitor's backend.
+# and TLS through Windows' own schannel. Qt for MinGW has no backend for the connectivity monitor
+# (networkinformation): there the till learns that the network is gone from its requests.
 get_target_property(QT_CORE_DLL Qt6::Core IMPORTED_LOCATION_RELEASE)
 get_filename_component(QT_BIN_FOLDER "${QT_CORE_DLL}" DIRECTORY)
 get_filename_component(QT_PLUGIN_FOLDER "${QT_BIN_FOLDER}/../plugins" ABSOLUTE)
@@ -27,8 +28,7 @@ set(TILL_QT_PLUGINS
   platforms/qwindows.dll
   styles/qwindowsvistastyle.dll
   imageformats/qgif.dll imageformats/qico.dll imageformats/qjpeg.dll
-  tls/qschannelbackend.dll tls/qcertonlybackend.dll
-  networkinformation/qnetworklistmanager.dll)
+  tls/qschannelbackend.dll tls/qcertonlybackend.dll)
 set(INSTALLED_PLUGINS)
 foreach(plugin ${TILL_QT_PLUGINS})
   if(NOT EXISTS "${QT_PLUGIN_FOLDER}/${plugin}")
@@ -56,28 +56,10 @@ list(REMOVE_DUPLICATES MINGW_RUNTIME_FOLDERS)
 
 find_program(MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump objdump REQUIRED)
 
-# Every DLL the installed files name, followed through the DLLs they bring in, read from the files'
-# import tables (objdump reads Windows executables on any system). A DLL found in none of these
-# folders must be Windows' own; one of ours missing would fail the start, so it stops the install.
+# Every DLL the installed files import that Windows does not provide (see the script).
 install(CODE "
-  set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
-  set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
-  set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${MINGW_OBJDUMP}\")
-  set(plugins)
-  foreach(plugin ${INSTALLED_PLUGINS})
-    list(APPEND plugins \"\${CMAKE_INSTALL_PREFIX}/\${plugin}\")
-  endforeach()
-  file(GET_RUNTIME_DEPENDENCIES
-    EXECUTABLES \"\${CMAKE_INSTALL_PREFIX}/brindovel.exe\"
-    LIBRARIES \"\${CMAKE_INSTALL_PREFIX}/data/app.dll\" \${plugins}
-    DIRECTORIES \"${QT_BIN_FOLDER}\" ${MINGW_RUNTIME_FOLDERS}
-    PRE_EXCLUDE_REGEXES \"^api-ms-\" \"^ext-ms-\"
-    RESOLVED_DEPENDENCIES_VAR libraries
-    UNRESOLVED_DEPENDENCIES_VAR system_libraries)
-  foreach(library \${system_libraries})
-    if(library MATCHES \"^(Qt6|lib|qcoro)\")
-      message(FATAL_ERROR \"\${library} is needed by the till and was not found\")
-    endif()
-  endforeach()
-  file(INSTALL \${libraries} DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
+  set(WINDOWS_OBJDUMP \"${MINGW_OBJDUMP}\")
+  set(WINDOWS_LIBRARY_FOLDERS \"${QT_BIN_FOLDER};${MINGW_RUNTIME_FOLDERS}\")
+  set(WINDOWS_INSTALLED_FILES \"brindovel.exe;data/app.dll;${INSTALLED_PLUGINS}\")
 ")
+install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/windows_runtime_libraries.cmake)

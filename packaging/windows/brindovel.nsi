@@ -13,7 +13,8 @@
 ;
 ; Silent install: brindovel-setup-<version>.exe /S [/D=<folder>]. Silent uninstall: uninstall.exe /S.
 
-Unicode true
+; A 64-bit installer for a 64-bit till: it runs where the till can run, and nowhere else.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
