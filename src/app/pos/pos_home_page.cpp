@@ -90,6 +90,10 @@ POSHomePage::POSHomePage(QWidget* parent) : QWidget(parent), state_(new POSHomeP
     connect(state_, &POSHomePageState::loadingChanged, this, &POSHomePage::renderLoading);
     connect(state_, &POSHomePageState::productsChanged, this, &POSHomePage::renderProducts);
     connect(state_, &POSHomePageState::cartSheetCloseRequested, this, &POSHomePage::closeCartSheet);
+    connect(state_, &POSHomePageState::searchCleared, this, [this] {
+        if (!search_->text().isEmpty())
+            search_->clear();
+    });
 
     pull_ = new PullToRefresh(grid_->view());
     connect(pull_, &PullToRefresh::refreshRequested, this, [this] { pullToSynchronise(); });
@@ -168,6 +172,8 @@ QWidget* POSHomePage::buildCatalogueColumn(QWidget* parent)
     ui::addClearButton(search_);
     ui::connectSafely(search_, &QLineEdit::textChanged, state_, QStringLiteral("Recherche de produit"),
                       [state = state_](const QString& text) { state->searchProduct(text); });
+    ui::connectSafely(search_, &QLineEdit::returnPressed, state_, QStringLiteral("Ajout du produit recherché"),
+                      [state = state_] { state->addOnlySearchMatch(); });
 
     // The tiles read the cart, the prices and the picture memo from the state.
     ProductGridModel* model = grid_->model();
@@ -225,7 +231,7 @@ void POSHomePage::renderLoading()
 
 void POSHomePage::renderProducts()
 {
-    categories_->setCategories(state_->availableCategories(), state_->selectedCategory());
+    categories_->setCategories(state_->availableCategories(), state_->categoryShown());
     // The grid shares the state's product list: a filter hands over positions, never products.
     const VisibleProducts& visible = state_->visibleProducts();
     const std::shared_ptr<const ProductCatalogue>& catalogue = visible.catalogue();

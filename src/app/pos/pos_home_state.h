@@ -109,9 +109,16 @@ public:
     void setFirstCatalogueRows(int rows) { firstCatalogueRows_ = rows; }
     void invalidateProductCaches();
     void applyFilters();
+    // A chip: its products, and the name typed (if any) cleared.
     void selectCategory(const std::optional<QString>& category);
+    // The chip drawn as chosen: none while a name is searched, which looks in every category.
+    std::optional<QString> categoryShown() const;
     // The search field changed: the grid is filtered again 250 ms after the last change.
     void searchProduct(const QString& text);
+    // Enter in the search field (a barcode scanner ends with it): the one product that matches the
+    // text goes into the cart and the search is cleared. With none or several, a message says so and
+    // nothing is added. True when a product was added.
+    bool addOnlySearchMatch();
     // Whether the file exists, memoised by path until the product list is replaced.
     bool localImageExists(const std::optional<QString>& path);
     int getQuantity(qint64 productId) const { return cart_.quantityOf(productId); }
@@ -228,6 +235,8 @@ signals:
     void headerChanged();
     // A sale was recorded while the cart was open as a sheet: the sheet closes.
     void cartSheetCloseRequested();
+    // The search text was emptied by the till (a chip chosen, a product added with Enter).
+    void searchCleared();
 
 private:
     QCoro::Task<void> startUp();
