@@ -27,6 +27,7 @@
 #include "ui/theme.h"
 #include "ui/ui_services.h"
 
+#include <QCoro/QCoroTimer>
 #include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -337,8 +338,20 @@ QCoro::Task<TablePick> POSHomePage::pickTable(std::vector<TablesSheetRow> rows, 
     co_return pick;
 }
 
+QCoro::Task<bool> POSHomePage::settledOnStack()
+{
+    // A start with nothing to wait for asks for its screens while the till is still being made, before
+    // it is put on the stack: pushed then, they would go under it and be dropped with the screens it
+    // replaces. One turn of the event loop puts them over it.
+    QPointer<POSHomePage> self(this);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_return self != nullptr;
+}
+
 QCoro::Task<void> POSHomePage::chooseCashier()
 {
+    if (!co_await settledOnStack())
+        co_return;
     PushOptions options;
     options.dismissible = false;
     co_await ui::navigator().pushForResult(new SelectCaissierPage(false), options);
@@ -346,6 +359,8 @@ QCoro::Task<void> POSHomePage::chooseCashier()
 
 QCoro::Task<void> POSHomePage::lockTill(qint64 userId, QString caissierId, QString caissierNom)
 {
+    if (!co_await settledOnStack())
+        co_return;
     PushOptions options;
     options.dismissible = false;
     co_await ui::navigator().pushForResult(new CashierLockPage(userId, caissierId, caissierNom), options);

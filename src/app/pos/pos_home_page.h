@@ -49,6 +49,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // False when the till is gone meanwhile.
+    QCoro::Task<bool> settledOnStack();
     QWidget* buildCatalogueColumn(QWidget* parent);
     void applyLayout();
     void renderLoading();

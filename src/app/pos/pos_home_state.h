@@ -167,7 +167,10 @@ public:
     static void clearPrefsKeepingTableData(PreferencesStore& preferences);
 
     // --- Cashiers ----------------------------------------------------------------------------------
+    // The picker that cannot be closed, when cashiers exist and none is active; once at a time.
     QCoro::Task<void> promptCaissierIfNeeded();
+    // The lock button: the till locked to the active cashier until that cashier's code, across
+    // restarts of the till.
     QCoro::Task<void> lockCashRegister();
 
     // --- Sync (pos_home_state_sync.cpp) ------------------------------------------------------------
@@ -263,6 +266,9 @@ private:
     static QCoro::Task<bool> cancelTableFromSheet(QPointer<POSHomePageState> self, TableDraft draft);
     QString receiptItemsText() const;
     void readSettings();
+    // At the start: a till left locked locks again, or, when its cashier can no longer open it, asks
+    // who takes the till.
+    void resumeLock();
     std::optional<QString> openActivityForSale();
     void clearTableContext();
     void resetPaymentInputs();
@@ -301,6 +307,7 @@ private:
     bool tablesModeEnabled_ = false;
     bool isProcessing_ = false;
     bool payInFlight_ = false; // from the tap to the end of the pay sequence
+    bool cashierPromptOpen_ = false;
     bool tvaEnabled_ = false;
     double tvaRate_ = 0;
     QString mainCurrency_ = TillMoney::kCdf;

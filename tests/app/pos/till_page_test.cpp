@@ -9,6 +9,7 @@
 #include "pos/pos_home_page.h"
 #include "pos/pos_home_state.h"
 #include "services/caissier_service.h"
+#include "services/till_lock.h"
 #include "pos/catalogue/product_grid_model.h"
 #include "pos/catalogue/product_grid_view.h"
 #include "ui/pull_to_refresh.h"
@@ -51,33 +52,46 @@ ProductModel product(qint64 id, const char* nom, const char* categorie, double p
     return p;
 }
 
+// The merchant of the screen tests, offline, with five products and a printer.
+void prepareMerchant(TestPlatform& platform)
+{
+    theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    platform.connectivity().set(Connectivity::None);
+    PreferencesStore& preferences = platform.preferences();
+    preferences.setInt("user_id", 1);
+    preferences.setString("api_token", "");
+    preferences.setString("company_name", "Snack-Bar Le Baobab Doré");
+    preferences.setString("usb_printer_name", "POS-80");
+    preferences.setInt("usb_printer_width_mm", 80);
+    DBHelper::instance().initForUser(1);
+    DBHelper::instance().saveCurrencySettings("CDF", std::nullopt, 1, 2850);
+    DBHelper::instance().insertProducts({
+        product(1, "Primus 72 cl", "Bières", 2500, 48), product(2, "Coca-Cola 33 cl", "Sucreries", 1500, 0),
+        product(3, "Brochettes de chèvre", "Grillades", 4000, std::nullopt),
+        product(4, "Eau Vive 1,5 L", "Eaux", 1000, 12), product(5, "Frites", "Accompagnements", 2000, 30),
+    });
+}
+
+// Shows the application root at `size`, active, as the host would, and lets the session gate open
+// what it opens.
+void showApp(MyApp& app, QSize size)
+{
+    app.resize(size);
+    app.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&app));
+    app.activateWindow(); // shortcuts need the active window
+    QApplication::setActiveWindow(&app);
+}
+
 // The till opened by the session gate, offline, in a window of the given size.
 struct TillWindow {
     // `beforeStart` prepares the merchant's store before the till opens.
     explicit TillWindow(QSize size, const std::function<void(TestPlatform&)>& beforeStart = {})
     {
-        theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-        platform.connectivity().set(Connectivity::None);
-        PreferencesStore& preferences = platform.preferences();
-        preferences.setInt("user_id", 1);
-        preferences.setString("api_token", "");
-        preferences.setString("company_name", "Snack-Bar Le Baobab Doré");
-        preferences.setString("usb_printer_name", "POS-80");
-        preferences.setInt("usb_printer_width_mm", 80);
-        DBHelper::instance().initForUser(1);
-        DBHelper::instance().saveCurrencySettings("CDF", std::nullopt, 1, 2850);
-        DBHelper::instance().insertProducts({
-            product(1, "Primus 72 cl", "Bières", 2500, 48), product(2, "Coca-Cola 33 cl", "Sucreries", 1500, 0),
-            product(3, "Brochettes de chèvre", "Grillades", 4000, std::nullopt),
-            product(4, "Eau Vive 1,5 L", "Eaux", 1000, 12), product(5, "Frites", "Accompagnements", 2000, 30),
-        });
+        prepareMerchant(platform);
         if (beforeStart)
             beforeStart(platform);
-        app.resize(size);
-        app.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&app));
-        app.activateWindow(); // shortcuts need the active window
-        QApplication::setActiveWindow(&app);
+        showApp(app, size);
         EXPECT_TRUE(QTest::qWaitFor([&] { return page() && !page()->state().isLoading(); }, 5000));
         QApplication::processEvents();
     }
@@ -283,6 +297,80 @@ TEST(TillPageTest, TheLockButtonLocksTheTillUntilTheActiveCashiersCode)
 
     QTest::keyClicks(lock, "2468");
     EXPECT_TRUE(QTest::qWaitFor([&] { return till.app.navigation().top() == page; }, 5000));
+}
+
+TEST(TillPageTest, ATillClosedWhileLockedOpensLockedUntilTheActiveCashiersCode)
+{
+    TestPlatform platform;
+    prepareMerchant(platform);
+    DBHelper::instance().replaceCaissiers(1, nlohmann::json::array({
+        {{"id", 3}, {"nom", "Awa"}, {"pin_salt", "sel"}, {"pin_hash", CaissierService::pinDigest("2468", "sel").toStdString()}, {"actif", 1}},
+    }));
+    CaissierService::setActiveCaissier(3, "Awa");
+    const auto lockOf = [](const MyApp& app) { return qobject_cast<CashierLockPage*>(app.navigation().top()); };
+    const auto tillOf = [](const MyApp& app) { return qobject_cast<POSHomePage*>(app.navigation().top()); };
+    {
+        MyApp app;
+        showApp(app, QSize(1280, 720));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tillOf(app) && !tillOf(app)->state().isLoading(); }, 5000));
+        QTest::mouseClick(app.findChild<QToolButton*>("lockButton"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lockOf(app); }, 2000));
+    } // the window is closed while the till is locked
+
+    for (const bool typeTheCode : {false, true}) {
+        SCOPED_TRACE(typeTheCode ? "second start" : "first start");
+        platform.reopenPreferences(); // as the process that starts again reads them
+        MyApp app;
+        showApp(app, QSize(1280, 720));
+        CashierLockPage* lock = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (lock = lockOf(app)); }, 5000));
+        EXPECT_EQ(lock->findChild<QLabel*>("lockCaissierName")->text(), "Awa");
+        ASSERT_EQ(app.navigation().depth(), 2) << "over the till, which stays underneath";
+        EXPECT_TRUE(qobject_cast<POSHomePage*>(app.navigation().screens().front()));
+        QTest::keyClick(lock, Qt::Key_Escape);
+        EXPECT_EQ(lockOf(app), lock);
+        if (!typeTheCode)
+            continue; // closed again without the code: still locked at the next start
+        QTest::keyClicks(lock, "2468");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tillOf(app); }, 5000));
+    }
+
+    platform.reopenPreferences();
+    EXPECT_FALSE(TillLock::isLocked()) << "the code opened it for good";
+    EXPECT_EQ(CaissierService::getActiveCaissier()->nom, "Awa");
+}
+
+TEST(TillPageTest, AnOfflineStartWithCashiersButNoneActiveAsksWhoTakesTheTillOverIt)
+{
+    // Offline the start has nothing to wait for: it asks for the picker while the till is being made.
+    TestPlatform platform;
+    prepareMerchant(platform);
+    DBHelper::instance().replaceCaissiers(1, nlohmann::json::array({
+        {{"id", 3}, {"nom", "Awa"}, {"pin_salt", "sel"}, {"pin_hash", CaissierService::pinDigest("2468", "sel").toStdString()}, {"actif", 1}},
+    }));
+    MyApp app;
+    showApp(app, QSize(1280, 720));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.navigation().top()->objectName() == "selectCaissierPage"; }, 5000));
+    ASSERT_EQ(app.navigation().depth(), 2);
+    EXPECT_TRUE(qobject_cast<POSHomePage*>(app.navigation().screens().front()));
+}
+
+TEST(TillPageTest, ATillLockedToACashierWhoCanNoLongerOpenItAsksWhoTakesTheTill)
+{
+    TestPlatform platform;
+    prepareMerchant(platform);
+    DBHelper::instance().replaceCaissiers(1, nlohmann::json::array({
+        {{"id", 3}, {"nom", "Awa"}, {"pin_salt", "sel"}, {"pin_hash", CaissierService::pinDigest("2468", "sel").toStdString()}, {"actif", 0}},
+        {{"id", 4}, {"nom", "Jean"}, {"pin_salt", "sel"}, {"pin_hash", CaissierService::pinDigest("1357", "sel").toStdString()}, {"actif", 1}},
+    }));
+    CaissierService::setActiveCaissier(3, "Awa"); // deactivated at the back office since she locked it
+    TillLock::setLocked(true);
+    MyApp app;
+    showApp(app, QSize(1280, 720));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.navigation().top()->objectName() == "selectCaissierPage"; }, 5000));
+    EXPECT_EQ(app.navigation().depth(), 2);
+    EXPECT_FALSE(CaissierService::getActiveCaissier());
+    EXPECT_FALSE(TillLock::isLocked());
 }
 
 TEST(TillPageTest, TheSyncIndicatorShortensTheCountBelow500PixelsWide)
