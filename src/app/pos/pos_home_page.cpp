@@ -196,6 +196,16 @@ QWidget* POSHomePage::buildCatalogueColumn(QWidget* parent)
     return column;
 }
 
+QRect POSHomePage::messageArea() const
+{
+    QRect area = rect();
+    if (wide_ && cartPanel_->isVisible())
+        area.setRight(cartPanel_->mapTo(this, QPoint(0, 0)).x() - 1);
+    if (bottomBar_->isVisible())
+        area.setBottom(bottomBar_->mapTo(this, QPoint(0, 0)).y() - 1);
+    return area;
+}
+
 void POSHomePage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

@@ -18,6 +18,7 @@
 #include "support/paint_recorder.h"
 #include "support/test_platform.h"
 #include "ui/navigation_stack.h"
+#include "ui/snack_bar.h"
 #include "ui/snack_bar_host.h"
 #include "ui/theme.h"
 
@@ -30,6 +31,7 @@
 #include <QToolButton>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -177,33 +179,47 @@ TEST(TillPageTest, PayingFromThePanelRecordsAndPrints)
     EXPECT_TRUE(QTest::qWaitFor([&] { return till.app.snackBars().currentText() == "Paiement effectué ✔ "; }, 5000));
 }
 
-// The smallest wide till, and the narrow one's sheet, with every row of the panel shown: VAT, the
-// dollar rate, the amount typed with its equivalents and change, and in tables mode the table's banner
-// and buttons. The cashier keeps seeing whole cart lines, everything needed to pay is in view, and
-// typing the amount moves nothing.
-TEST(TillPageTest, TheCartPanelKeepsItsLinesInViewAndTypingMovesNothing)
+// The counters' screens, wide (800 × 600 to 1366 × 768) and narrow (the panel in a sheet), with five
+// cart lines and every row of the panel shown: VAT, the dollar rate, the amount typed with its
+// equivalents and change, and in tables mode the table's banner and buttons. The cashier keeps seeing
+// whole cart lines, the newest one among them; the amount field, the change and the pay button are in
+// view without scrolling; and typing the amount moves nothing.
+TEST(TillPageTest, AtEveryScreenSizeTheAmountTheChangeAndPayAreInViewAndTypingMovesNothing)
 {
     struct Case {
         const char* name;
         QSize size;
         bool tablesMode;
+        int linesInView;
     };
-    for (const Case& c : {Case{"till-wide-every-row", QSize(1280, 720), false},
-                          Case{"till-wide-every-row-table", QSize(1280, 720), true},
-                          Case{"till-narrow-sheet-every-row-table", QSize(480, 800), true},
-                          Case{"till-small-sheet-every-row", QSize(360, 640), false}}) {
+    for (const Case& c : {Case{"till-800x600", QSize(800, 600), false, 2},
+                          Case{"till-800x600-table", QSize(800, 600), true, 1},
+                          Case{"till-1024x768", QSize(1024, 768), false, 3},
+                          Case{"till-1024x768-table", QSize(1024, 768), true, 3},
+                          Case{"till-1280x720", QSize(1280, 720), false, 4},
+                          Case{"till-1280x720-table", QSize(1280, 720), true, 4},
+                          Case{"till-1366x768-table", QSize(1366, 768), true, 4},
+                          Case{"till-narrow-sheet-every-row-table", QSize(480, 800), true, 2},
+                          Case{"till-small-sheet-every-row", QSize(360, 640), false, 2}}) {
         SCOPED_TRACE(c.name);
         TillWindow till(c.size, [&](TestPlatform& platform) {
             platform.preferences().setBool("tva_enabled", true);
             platform.preferences().setDouble("tva_rate", 16);
             platform.preferences().setBool(table_keys::tablesMode(1), c.tablesMode);
         });
-        for (int position : {0, 1, 2})
+        if (c.tablesMode) // a table served: its banner, and the order ticket's button once it holds lines
+            till.state().loadDraftIntoCart(TableDraft{7, QStringLiteral("Awa"), {}, QDateTime::currentDateTime(), QDateTime::currentDateTime()}, false);
+        for (int position = 0; position < 5; ++position)
             till.tapTile(position);
-        if (c.tablesMode)
-            till.state().loadDraftIntoCart(TableDraft{7, QStringLiteral("Awa"), {}, QDateTime::currentDateTime(), QDateTime::currentDateTime()}, true);
         QWidget* panel = till.find("cartPanel");
-        if (!till.page()->isWideLayout()) {
+        const auto wholeInView = [](const QWidget* widget) {
+            return !widget->visibleRegion().isEmpty() && widget->visibleRegion().boundingRect() == widget->rect();
+        };
+        const QList<QWidget*> lines = panel->findChildren<QWidget*>("cartLine");
+        ASSERT_EQ(lines.size(), 5);
+        if (till.page()->isWideLayout()) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return wholeInView(lines.back()); }, 1000)) << "the newest line comes into view";
+        } else {
             QTest::mouseClick(till.find<QPushButton>("openCartButton"), Qt::LeftButton);
             ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 2000));
             QTest::qWait(400); // the sheet rises
@@ -231,17 +247,51 @@ TEST(TillPageTest, TheCartPanelKeepsItsLinesInViewAndTypingMovesNothing)
             EXPECT_TRUE(till.find(name)->isVisible()) << name;
 
         EXPECT_EQ(till.app.size(), c.size) << "the panel never pushes the window past the screen";
-        const auto wholeInView = [](const QWidget* widget) {
-            return !widget->visibleRegion().isEmpty() && widget->visibleRegion().boundingRect() == widget->rect();
-        };
         int linesInView = 0;
-        for (const QWidget* line : panel->findChildren<QWidget*>("cartLine"))
+        for (const QWidget* line : lines)
             linesInView += wholeInView(line) ? 1 : 0;
-        EXPECT_GE(linesInView, 2);
+        EXPECT_GE(linesInView, c.linesInView);
         for (const char* name : {"receivedField", "change", "changeEquivalent", "payButton", "total"})
             EXPECT_TRUE(wholeInView(till.find(name))) << name << " is cut";
         EXPECT_TRUE(till.find<QPushButton>("payButton")->isEnabled());
         till.screenshot(c.name);
+
+        // As the panel stands before anyone scrolls it.
+        till.find<QScrollArea>("paymentScroll")->verticalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        for (const char* name : {"receivedField", "change", "payButton"})
+            EXPECT_TRUE(wholeInView(till.find(name))) << name << " needs scrolling";
+    }
+}
+
+TEST(TillPageTest, TheSuccessMessageStaysOffThePayButtonOnWideAndNarrowTills)
+{
+    for (const QSize size : {QSize(800, 600), QSize(1280, 720), QSize(480, 800)}) {
+        SCOPED_TRACE(size.width());
+        TillWindow till(size);
+        till.tapTile(0);
+        QWidget* panel = till.find("cartPanel");
+        if (!till.page()->isWideLayout()) {
+            QTest::mouseClick(till.find<QPushButton>("openCartButton"), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 2000));
+        }
+        QTest::keyClicks(till.find<QLineEdit>("receivedField"), "5000");
+        auto* pay = till.find<QPushButton>("payButton");
+        const QRect payPlace(pay->mapTo(&till.app, QPoint(0, 0)), pay->size());
+        QTest::mouseClick(pay, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return till.app.snackBars().currentText().startsWith("Paiement effectué"); }, 5000));
+        const QWidget* bar = till.app.snackBars().currentBar();
+        const QRect barPlace(bar->mapTo(&till.app, QPoint(0, 0)), bar->size());
+        EXPECT_TRUE(till.app.rect().contains(barPlace));
+        if (till.page()->isWideLayout()) {
+            EXPECT_FALSE(barPlace.intersects(QRect(panel->mapTo(&till.app, QPoint(0, 0)), panel->size())))
+                << "over the cart panel, where the pay button and the change are";
+            EXPECT_FALSE(barPlace.intersects(payPlace));
+        } else {
+            const QWidget* bottomBar = till.find("bottomCartBar");
+            EXPECT_FALSE(barPlace.intersects(QRect(bottomBar->mapTo(&till.app, QPoint(0, 0)), bottomBar->size())));
+        }
+        till.screenshot(size.width() == 1280 ? "till-paid-message-wide" : size.width() == 800 ? "till-paid-message-800" : "till-paid-message-narrow");
     }
 }
 
@@ -611,7 +661,7 @@ TEST(TillPageTest, TabGoesThroughTheSellingScreenInReadingOrder)
         "searchField", "categoryStrip", "categoryChipAll", "categoryChip", "categoryChip", "categoryChip",
         "categoryChip", "categoryChip", "productGrid", "cartLinesArea", "cartLineMinus#0", "cartLinePlus#0",
         "cartLinePrice#0", "cartLineRemove#0", "cartLineMinus#1", "cartLinePlus#1", "cartLinePrice#1",
-        "cartLineRemove#1", "paymentScroll", "cashMode", "paymentCurrency", "receivedField",
+        "cartLineRemove#1", "paymentScroll", "cashMode", "receivedField", "paymentCurrency",
         "payButton", "tillMenuButton", "lockButton", "syncIndicator"};
     EXPECT_EQ(visited, expected) << visited.join(QStringLiteral(" > ")).toStdString();
 }
