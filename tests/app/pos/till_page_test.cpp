@@ -319,11 +319,18 @@ TEST(TillPageTest, NarrowTillOpensTheCartInASheet)
     EXPECT_TRUE(till.find("bottomCartBar")->isVisible());
 }
 
-TEST(TillPageTest, CtrlFReachesTheSearchField)
+TEST(TillPageTest, CtrlFReachesTheSearchFieldWhereANameAndEnterAddTheProduct)
 {
     TillWindow till(QSize(1280, 720));
     QTest::keyClick(till.app.windowHandle(), Qt::Key_F, Qt::ControlModifier); // as the keyboard delivers it
-    EXPECT_TRUE(till.find("searchField")->hasFocus());
+    auto* search = till.find<QLineEdit>("searchField");
+    EXPECT_TRUE(search->hasFocus());
+    QTest::keyClicks(search, "EAU VIVE"); // as a scanner types it, Enter at once
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_EQ(till.state().cart().lineCount(), 1);
+    EXPECT_EQ(till.state().cart().lines()[0].product.nom, "Eau Vive 1,5 L");
+    EXPECT_EQ(search->text(), "");
+    EXPECT_TRUE(search->hasFocus()) << "ready for the next product";
 }
 
 TEST(TillPageTest, TheLockButtonLocksTheTillUntilTheActiveCashiersCode)
