@@ -10,13 +10,15 @@ namespace {
 const QString kFailuresKey = QStringLiteral("pin_echecs");
 const QString kWaitEndKey = QStringLiteral("pin_attente_fin"); // milliseconds since the epoch
 
+// A figure and its unit never part at the end of a line: a no-break space joins them.
 QString durationText(qint64 seconds)
 {
     if (seconds < 60)
-        return QStringLiteral("%1 s").arg(seconds);
+        return QStringLiteral("%1\u00A0s").arg(seconds);
     const qint64 minutes = seconds / 60;
     const qint64 rest = seconds % 60;
-    return rest == 0 ? QStringLiteral("%1 min").arg(minutes) : QStringLiteral("%1 min %2 s").arg(minutes).arg(rest);
+    return rest == 0 ? QStringLiteral("%1\u00A0min").arg(minutes)
+                     : QStringLiteral("%1\u00A0min %2\u00A0s").arg(minutes).arg(rest);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "services/pin_attempts.h"
 #include "support/await_task.h"
 #include "support/qt_printers.h"
+#include "support/screenshot.h"
 #include "support/test_platform.h"
 #include "support/test_ui.h"
 #include "ui/navigation_stack.h"
@@ -177,6 +178,7 @@ TEST(SelectCaissierTest, AWrongCodeKeepsThePadOpenAndTheRightOneMakesTheCashierA
     pads.type("5678"); // Jean-Baptiste's code
     ASSERT_TRUE(pads.pad()) << "a wrong code keeps the pad open";
     EXPECT_EQ(pads.pad()->message(), "Code incorrect");
+    screenshots::save(pads.screen, "pin-pad-wrong-code");
     EXPECT_EQ(pads.pad()->code(), "");
     EXPECT_FALSE(CaissierService::getActiveCaissier());
     EXPECT_EQ(ui.navigator.top(), page);
@@ -386,6 +388,10 @@ void typeOnLock(CashierLockPageState& lock, const char* code)
 }
 
 const QString kWrongOnLock = QStringLiteral("Code PIN incorrect. Seul Awa peut déverrouiller.");
+// The figure and its unit joined by a no-break space.
+const QString kWait30s = QStringLiteral("Trop de codes erronés. Réessayez dans 30\u00A0s.");
+const QString kWait1s = QStringLiteral("Trop de codes erronés. Réessayez dans 1\u00A0s.");
+const QString kWait1min = QStringLiteral("Trop de codes erronés. Réessayez dans 1\u00A0min.");
 
 } // namespace
 
@@ -400,27 +406,33 @@ TEST(CashierLockTest, FiveWrongCodesMakeTheLockWaitAndSaySoAcrossARestartUntilTh
     }
     typeOnLock(*lock, "5678"); // another cashier's code counts as a wrong one
     EXPECT_TRUE(lock->isWaiting());
-    EXPECT_EQ(lock->error(), "Trop de codes erronés. Réessayez dans 30 s.");
+    EXPECT_EQ(lock->error(), kWait30s);
+    {
+        CashierLockPage shown(kMerchant, "1", "Awa"); // the lock screen says so from the moment it shows
+        shown.resize(800, 600);
+        screenshots::save(shown, "lock-wait");
+        EXPECT_EQ(shown.findChild<QLabel*>("lockError")->text(), kWait30s);
+    }
     lock->addDigit('1');
     EXPECT_EQ(lock->digitCount(), 0) << "no digit is taken while the lock waits";
 
     clock.advance(29'500);
     lock->refreshWait();
-    EXPECT_EQ(lock->error(), "Trop de codes erronés. Réessayez dans 1 s.");
+    EXPECT_EQ(lock->error(), kWait1s);
     // The till closed and opened again meanwhile: the wait goes on.
     merchant.platform.reopenPreferences();
     lock = std::make_unique<CashierLockPageState>(kMerchant, "1", "Awa");
-    EXPECT_EQ(lock->error(), "Trop de codes erronés. Réessayez dans 1 s.");
+    EXPECT_EQ(lock->error(), kWait1s);
     clock.advance(500);
     lock->refreshWait();
     EXPECT_FALSE(lock->isWaiting());
     EXPECT_EQ(lock->error(), "");
 
     typeOnLock(*lock, "1111");
-    EXPECT_EQ(lock->error(), "Trop de codes erronés. Réessayez dans 1 min.") << "the sixth waits twice as long";
+    EXPECT_EQ(lock->error(), kWait1min) << "the sixth waits twice as long";
     clock.advance(-3'600'000); // the clock set back an hour does not make it longer
     lock->refreshWait();
-    EXPECT_EQ(lock->error(), "Trop de codes erronés. Réessayez dans 1 min.");
+    EXPECT_EQ(lock->error(), kWait1min);
     clock.advance(3'600'000 + 60'000);
     lock->refreshWait();
 
@@ -450,7 +462,8 @@ TEST(SelectCaissierTest, ThePadCountsWrongCodesWithTheLockAndWaitsAfterTheFifth)
 
     pads.type("9999");
     ASSERT_TRUE(pads.pad());
-    EXPECT_EQ(pads.pad()->message(), "Trop de codes erronés. Réessayez dans 30 s.");
+    EXPECT_EQ(pads.pad()->message(), kWait30s);
+    screenshots::save(pads.screen, "pin-pad-wait");
     QTest::keyClicks(pads.pad(), "12");
     EXPECT_EQ(pads.pad()->code(), "") << "no digit is taken while the pad waits";
 
