@@ -9,8 +9,11 @@
 #include "plugins/desktop_url_launcher.h"
 #include "plugins/raw_printing_choice.h"
 #include "plugins/qt_connectivity_monitor.h"
+#include "window_placement.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -43,6 +46,27 @@ int failure(const QString& message)
 #endif
     return 1;
 }
+
+#ifndef _WIN32
+// The window, its frame included once the window manager has given it one, inside its screen's area
+// for windows.
+void fitToScreen(QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return;
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
+    const QRect available = screen->availableGeometry();
+    const ScreenRect placed = placeInside({frame.x(), frame.y(), frame.width(), frame.height()},
+                                          {available.x(), available.y(), available.width(), available.height()});
+    const QRect outer(placed.x, placed.y, placed.width, placed.height);
+    if (outer != frame)
+        window.setGeometry(outer.marginsRemoved(margins));
+}
+#endif
 
 } // namespace
 
@@ -100,6 +124,7 @@ int main(int argc, char* argv[])
     window.setWindowTitle(QStringLiteral("brindovel"));
     window.resize(1280, 720);
     window.move(10, 10);
+    fitToScreen(window);
     if (!window.winId())
         return failure(QStringLiteral("the window could not be created"));
     host.window = &window;
@@ -107,6 +132,8 @@ int main(int argc, char* argv[])
         return 1;
 
     window.show();
+    // Placed again once the frame is known: it was not counted before the window was shown.
+    QTimer::singleShot(0, &window, [&window] { fitToScreen(window); });
     return application.exec() == 0 ? 0 : 1;
 #endif
 }

@@ -1,8 +1,12 @@
-// The executable: it needs the application library in its data folder, and hands it the arguments.
+// The executable: it needs the application library in its data folder, hands it the arguments, and
+// opens its window inside the screen.
+
+#include "window_placement.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRect>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -81,4 +85,42 @@ TEST(HostTest, ArgumentsReachTheApplicationAsUtf8)
     process.kill();
     process.waitForFinished();
     EXPECT_TRUE(seen) << output.toStdString() << process.readAllStandardError().toStdString();
+}
+
+TEST(HostTest, TheWindowOpensInsideTheScreensAreaForWindows)
+{
+    Installation installation(FAKE_APPLICATION_REPORTS_WINDOW_LIBRARY);
+    QProcess process;
+    startIn(process, installation, {}); // the offscreen screen is 800 wide: narrower than the window
+    ASSERT_TRUE(process.waitForFinished(20000));
+    const QStringList report = QString::fromUtf8(process.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
+    ASSERT_EQ(report.size(), 10) << report.join(' ').toStdString();
+    const QRect window(report[1].toInt(), report[2].toInt(), report[3].toInt(), report[4].toInt());
+    const QRect available(report[6].toInt(), report[7].toInt(), report[8].toInt(), report[9].toInt());
+    EXPECT_TRUE(available.contains(window)) << report.join(' ').toStdString();
+    EXPECT_EQ(window.width(), available.width()) << "shrunk to the screen, not cut by its edge";
+}
+
+TEST(WindowPlacementTest, TheWindowKeepsItsPlaceAndSizeWhereItFitsAndIsMovedThenShrunkWhereItDoesNot)
+{
+    struct Case {
+        const char* screen;
+        ScreenRect available;
+        ScreenRect placed;
+    };
+    const ScreenRect wanted{10, 10, 1296, 759}; // 1280 × 720 inside its frame
+    const Case cases[] = {
+        {"1920 × 1080, task bar below", {0, 0, 1920, 1040}, {10, 10, 1296, 759}},
+        {"1366 × 768, task bar below: moved up", {0, 0, 1366, 728}, {10, 0, 1296, 728}},
+        {"1280 × 720: as large as the screen", {0, 0, 1280, 680}, {0, 0, 1280, 680}},
+        {"800 × 600: shrunk to it", {0, 0, 800, 560}, {0, 0, 800, 560}},
+        {"task bar on the left", {60, 0, 1306, 768}, {60, 9, 1296, 759}},
+        {"a second screen on the right", {1920, 0, 1366, 728}, {1920, 0, 1296, 728}},
+        {"no screen known", {0, 0, 0, 0}, {10, 10, 1296, 759}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        const ScreenRect placed = placeInside(wanted, c.available);
+        EXPECT_EQ(placed, c.placed) << placed.x << ' ' << placed.y << ' ' << placed.width << ' ' << placed.height;
+    }
 }

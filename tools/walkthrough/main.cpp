@@ -1,6 +1,9 @@
 // till-walkthrough: the demo's scripted sale through the real till.
 //
-//   till-walkthrough --out=FOLDER [till arguments...]
+//   till-walkthrough --out=FOLDER [--size=WIDTHxHEIGHT] [till arguments...]
+//
+// The window is 1280 × 720 unless --size says otherwise (to look at the till as a smaller screen
+// shows it).
 //
 // It prepares the process and the window as brindovel does, loads the application library from data/,
 // then drives the till's widgets step by step (see walkthrough.h). It reads BRINDOVEL_HOME (the till's
@@ -42,11 +45,20 @@ int main(int argc, char* argv[])
 
     walkthrough::Options options;
     std::vector<std::string> tillArguments;
+    QSize windowSize(1280, 720);
     for (const QString& argument : QApplication::arguments().mid(1)) {
-        if (argument.startsWith(QStringLiteral("--out=")))
+        if (argument.startsWith(QStringLiteral("--out="))) {
             options.outputFolder = argument.mid(6);
-        else
-            tillArguments.push_back(argument.toStdString());
+            continue;
+        }
+        if (argument.startsWith(QStringLiteral("--size="))) {
+            const QStringList sides = argument.mid(7).split(QLatin1Char('x'));
+            if (sides.size() != 2 || sides[0].toInt() < 320 || sides[1].toInt() < 320)
+                return report(2, QStringLiteral("taille de fenêtre illisible : %1").arg(argument));
+            windowSize = QSize(sides[0].toInt(), sides[1].toInt());
+            continue;
+        }
+        tillArguments.push_back(argument.toStdString());
         if (argument.startsWith(QStringLiteral("--site-root=")))
             options.backOfficeRoot = argument.mid(12);
     }
@@ -67,7 +79,7 @@ int main(int argc, char* argv[])
     QWidget window;
     window.setObjectName(QStringLiteral("hostWindow"));
     window.setWindowTitle(QStringLiteral("brindovel"));
-    window.resize(1280, 720);
+    window.resize(windowSize);
     window.move(10, 10);
 
     ApplicationLibrary library;

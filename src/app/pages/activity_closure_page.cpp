@@ -58,9 +58,9 @@ ActivityClosurePage::ActivityClosurePage(qint64 userId, QString activityId, QStr
     setStyleSheet(QStringLiteral("#activityClosurePage { background: %1; }").arg(theme::navyDeep.name())
                   + activityStyleSheet());
 
-    auto* bar = new AppBar(QStringLiteral("Clôture de l’activité"));
-    bar->setSubtitle(QStringLiteral("Mode manuel · Brindovel POS"));
-    connect(bar, &AppBar::backRequested, this, &ActivityClosurePage::cancel);
+    bar_ = new AppBar(QStringLiteral("Clôture de l’activité"));
+    bar_->setSubtitle(QStringLiteral("Mode manuel · Brindovel POS"));
+    connect(bar_, &AppBar::backRequested, this, &ActivityClosurePage::cancel);
 
     auto* spinner = new ProgressSpinner(Qt::white);
     spinner->setObjectName(QStringLiteral("loadingSpinner"));
@@ -93,7 +93,7 @@ ActivityClosurePage::ActivityClosurePage(qint64 userId, QString activityId, QStr
     body_->addWidget(errorPage);
     body_->addWidget(scroll_);
 
-    AppBar::layOutScreen(this, bar, body_);
+    AppBar::layOutScreen(this, bar_, body_);
 
     connect(state_, &ActivityClosurePageState::changed, this, &ActivityClosurePage::render);
     connect(state_, &ActivityClosurePageState::focusReleaseRequested, this, [this] {
@@ -404,6 +404,7 @@ void ActivityClosurePage::applyWidth()
 void ActivityClosurePage::render()
 {
     const ActivityClosurePageState& state = *state_;
+    bar_->setBackEnabled(!state.isBusy());
     if (state.isLoading()) {
         body_->setCurrentIndex(0);
         return;
@@ -525,9 +526,11 @@ void ActivityClosurePage::renderSummaries()
 
 // --- Taps ----------------------------------------------------------------------------------------
 
+bool ActivityClosurePage::mayGoBack() const { return !state_->isBusy(); }
+
 void ActivityClosurePage::cancel()
 {
-    if (state_->isBusy())
+    if (!mayGoBack())
         return;
     ui::navigator().pop(this);
 }

@@ -9,10 +9,13 @@
 // The figures, panels and fields are built when the first figures arrive: until then the screen shows
 // its spinner (or its load error) only.
 
+#include "ui/back_guard.h"
+
 #include <QString>
 #include <QWidget>
 
 class ActivityClosurePageState;
+class AppBar;
 class ProgressSpinner;
 class QBoxLayout;
 class QCheckBox;
@@ -25,7 +28,7 @@ class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
-class ActivityClosurePage : public QWidget {
+class ActivityClosurePage : public QWidget, public BackGuard {
     Q_OBJECT
 public:
     static constexpr int kWideFrom = 900;
@@ -35,6 +38,9 @@ public:
 
     ActivityClosurePageState& state() const { return *state_; }
     bool isWide() const { return wide_; }
+    // Not while a count is saved or the closure runs: leaving would drop its outcome (the next
+    // activity's id, the report's printing) half-way.
+    bool mayGoBack() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -62,6 +68,7 @@ private:
     bool widthApplied_ = false;
     int shownGeneration_ = -1;
 
+    AppBar* bar_ = nullptr;
     QStackedLayout* body_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr; // built with the first figures

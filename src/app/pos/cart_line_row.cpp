@@ -60,21 +60,62 @@ CartLineRow::CartLineRow(QWidget* parent)
     ui::connectSafely(plus, &QToolButton::clicked, this, QStringLiteral("Panier : un de plus"),
                       [this] { emit increase(index_); });
 
-    // The name and the amount read as on the receipt; the controls sit under them.
-    auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(10, 4, 4, 4);
-    layout->setHorizontalSpacing(2);
-    layout->setVerticalSpacing(0);
-    layout->addWidget(name_, 0, 0, 1, 4);
-    layout->addWidget(amount_, 0, 4, 1, 3);
-    layout->addWidget(minus, 1, 0);
-    layout->addWidget(quantity_, 1, 1);
-    layout->addWidget(plus, 1, 2);
-    layout->addWidget(price, 1, 5);
-    layout->addWidget(bin, 1, 6);
+    grid_ = new QGridLayout(this);
+    grid_->setContentsMargins(10, 4, 4, 4);
+    grid_->setHorizontalSpacing(2);
+    grid_->setVerticalSpacing(0);
     tabStops_ = {minus, plus, price, bin};
-    layout->setColumnStretch(3, 1);
-    setFixedHeight(kHeight);
+    arrange();
+}
+
+void CartLineRow::setCompact(bool compact)
+{
+    if (compact == compact_)
+        return;
+    compact_ = compact;
+    arrange();
+}
+
+void CartLineRow::arrange()
+{
+    QWidget* minus = tabStops_[0];
+    QWidget* plus = tabStops_[1];
+    QWidget* price = tabStops_[2];
+    QWidget* bin = tabStops_[3];
+    for (QWidget* widget : {static_cast<QWidget*>(name_), static_cast<QWidget*>(amount_), minus,
+                            static_cast<QWidget*>(quantity_), plus, price, bin})
+        grid_->removeWidget(widget);
+    for (int column = 0; column < 7; ++column)
+        grid_->setColumnStretch(column, 0);
+    grid_->setContentsMargins(10, compact_ ? 2 : 4, 4, compact_ ? 2 : 4);
+    if (compact_) {
+        // The name over the amount, then the controls, all on one row.
+        name_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        amount_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        amount_->setFont(theme::font(14, QFont::Bold));
+        grid_->addWidget(name_, 0, 0);
+        grid_->addWidget(amount_, 1, 0);
+        grid_->addWidget(minus, 0, 1, 2, 1);
+        grid_->addWidget(quantity_, 0, 2, 2, 1);
+        grid_->addWidget(plus, 0, 3, 2, 1);
+        grid_->addWidget(price, 0, 4, 2, 1);
+        grid_->addWidget(bin, 0, 5, 2, 1);
+        grid_->setColumnStretch(0, 1);
+    } else {
+        // The name and the amount read as on the receipt; the controls sit under them.
+        name_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        amount_->setFont(theme::font(16, QFont::Bold));
+        grid_->addWidget(name_, 0, 0, 1, 4);
+        grid_->addWidget(amount_, 0, 4, 1, 3);
+        grid_->addWidget(minus, 1, 0);
+        grid_->addWidget(quantity_, 1, 1);
+        grid_->addWidget(plus, 1, 2);
+        grid_->addWidget(price, 1, 5);
+        grid_->addWidget(bin, 1, 6);
+        grid_->setColumnStretch(3, 1);
+    }
+    setFixedHeight(heightFor(compact_));
 }
 
 void CartLineRow::setLine(int index, const CartItem& line, const QString& currencyLabel)

@@ -12,10 +12,12 @@
 #include "ui/tab_order.h"
 #include "ui/theme.h"
 #include "ui/theme_till.h"
+#include "ui/wrapping_button.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,8 +25,12 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -45,8 +51,8 @@ void keepPlaceWhenHidden(QWidget* widget)
     widget->setSizePolicy(policy);
 }
 
-// The payment inputs: as tall as what they hold while the panel has room, scrolled when it has not,
-// so that the cart lines above them keep their share of a short window.
+// The payment mode: as tall as what it holds while the panel has room, scrolled when it has not, so
+// that the cart lines above it keep their share of a short window.
 class PaymentScrollArea : public QScrollArea {
 public:
     PaymentScrollArea()
@@ -68,7 +74,7 @@ public:
         const int height = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
         return {content->sizeHint().width(), height};
     }
-    QSize minimumSizeHint() const override { return {0, kMinimumHeight}; }
+    QSize minimumSizeHint() const override { return {0, 0}; }
 
 protected:
     bool event(QEvent* event) override
@@ -97,7 +103,6 @@ protected:
     }
 
 private:
-    static constexpr int kMinimumHeight = 64; // the amount field, scrolled to
     bool styleChangedWhileHidden_ = false;
 };
 
@@ -114,16 +119,16 @@ CartPanel::CartPanel(POSHomePageState& state, QWidget* parent)
     : QFrame(parent), state_(state), linesArea_(new CartLinesArea), lines_(new QWidget),
       linesLayout_(new QVBoxLayout(lines_)), emptyCart_(label(QStringLiteral("emptyCart"), 16)),
       subtotal_(label(QStringLiteral("subtotal"), 16)), vat_(label(QStringLiteral("vatAmount"), 16)),
-      total_(label(QStringLiteral("total"), 28, QFont::Bold)), modes_(new QButtonGroup(this)),
+      total_(label(QStringLiteral("total"), 26, QFont::Bold)), modes_(new QButtonGroup(this)),
       cash_(new QRadioButton(QStringLiteral("Cash (espèces)"))),
       electronic_(new QRadioButton(QStringLiteral("Mobile Money / Carte"))), currency_(new ui::DropDownBox),
-      rate_(label(QStringLiteral("appliedRate"), 14)), received_(new QLineEdit),
-      receivedEquivalent_(label(QStringLiteral("receivedEquivalent"), 15)),
-      rateError_(label(QStringLiteral("rateError"), 14)), change_(label(QStringLiteral("change"), 22, QFont::Bold)),
-      changeEquivalent_(label(QStringLiteral("changeEquivalent"), 15)), pay_(new QPushButton),
+      rate_(label(QStringLiteral("appliedRate"), 13)), received_(new QLineEdit),
+      receivedEquivalent_(label(QStringLiteral("receivedEquivalent"), 14)),
+      rateError_(label(QStringLiteral("rateError"), 14)), change_(label(QStringLiteral("change"), 18, QFont::Bold)),
+      changeEquivalent_(label(QStringLiteral("changeEquivalent"), 14)), pay_(new WrappingButton(QIcon(), QString())),
       tableBanner_(new QFrame), tableLabel_(label(QStringLiteral("tableBannerLabel"), 16, QFont::Medium)),
       tableButtons_(new QWidget), tables_(new QPushButton), saveTable_(new QPushButton(QStringLiteral("Enregistrer"))),
-      printOrder_(new QPushButton(QStringLiteral("IMPRIMER LA COMMANDE")))
+      printOrder_(new WrappingButton(QIcon(), QStringLiteral("IMPRIMER LA COMMANDE")))
 {
     setObjectName(QStringLiteral("cartPanel"));
     setAttribute(Qt::WA_StyledBackground);
@@ -138,13 +143,17 @@ CartPanel::CartPanel(POSHomePageState& state, QWidget* parent)
         "QComboBox { min-height: 44px; padding: 0 12px; border-radius: 8px; border: 1px solid #3A5A80;"
         "  background: #0F3056; color: white; }"
         "QComboBox QAbstractItemView { background: #0F3056; color: white; selection-background-color: %5; }"
-        "#payButton { min-height: 64px; font-size: 22px; font-weight: bold; border-radius: 12px; background: %6; }"
+        "#payButton { min-height: 52px; font-size: 22px; font-weight: bold; border-radius: 12px; background: %6; }"
+        "#payButton[narrow=\"true\"] { font-size: 18px; }"
         "#payButton:hover { background: #388E3C; } #payButton:disabled { background: #3A4A5E; color: #8A99AA; }"
         // The same border width with and without the focus: taking it must not grow the field.
         "#receivedField { min-height: 52px; font-size: 22px; border: 2px solid #3A5A80; }"
-        "#receivedField:focus { border-color: %5; }"
+        "#receivedField:focus { border-color: %5; } #receivedField[narrow=\"true\"] { min-height: 46px; }"
         "#tableBanner { background: rgba(255,183,77,0.14); border: 1px solid %7; border-radius: 10px; }"
         "#tableBannerLabel, #tableBannerIcon { color: %7; }"
+        "#tablesButton, #saveTableButton, #printOrderButton { min-height: 44px; padding: 0 8px; font-size: 14px; }"
+        "#tablesButton[narrow=\"true\"], #saveTableButton[narrow=\"true\"], #printOrderButton[narrow=\"true\"] {"
+        "  min-height: 40px; }"
         "#tablesButton, #saveTableButton { background: transparent; border: 1px solid %5; }"
         "#tablesButton:disabled, #saveTableButton:disabled { border-color: #3A4A5E; }"
         "#printOrderButton { background: %8; } #printOrderButton:disabled { background: #3A4A5E; }")
@@ -157,7 +166,7 @@ CartPanel::CartPanel(POSHomePageState& state, QWidget* parent)
 
     lines_->setObjectName(QStringLiteral("cartLines"));
     linesLayout_->setContentsMargins(0, 0, 0, 0);
-    linesLayout_->setSpacing(6);
+    linesLayout_->setSpacing(4);
     linesLayout_->addWidget(emptyCart_);
     linesLayout_->addStretch();
     emptyCart_->setText(QStringLiteral("Panier vide"));
@@ -171,68 +180,79 @@ CartPanel::CartPanel(POSHomePageState& state, QWidget* parent)
     linesArea_->viewport()->setAutoFillBackground(false);
 
     linesArea_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    linesArea_->setMinimumHeight(kLinesInView * CartLineRow::kHeight + (kLinesInView - 1) * linesLayout_->spacing());
+    // The lines stay scrolled to their end while they are there (a line added comes into view once
+    // the lines are laid out with it, the panel growing or shrinking keeps the last line whole),
+    // until the cashier scrolls back up.
+    QScrollBar* linesBar = linesArea_->verticalScrollBar();
+    ui::connectSafely(linesBar, &QScrollBar::rangeChanged, this, QStringLiteral("Panier : fin des lignes"),
+                      [this, linesBar](int, int maximum) {
+                          if (followLinesEnd_)
+                              linesBar->setValue(maximum);
+                      });
+    ui::connectSafely(linesBar, &QScrollBar::valueChanged, this, QStringLiteral("Panier : défilement des lignes"),
+                      [this, linesBar](int value) { followLinesEnd_ = value == linesBar->maximum(); });
 
     // The table being served sits beside the title, so that taking or leaving a table moves nothing.
-    auto* header = new QWidget;
-    header->setObjectName(QStringLiteral("cartHeader"));
-    auto* headerRow = new QHBoxLayout(header);
+    header_ = new QWidget;
+    header_->setObjectName(QStringLiteral("cartHeader"));
+    auto* headerRow = new QHBoxLayout(header_);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(12);
     headerRow->addWidget(title);
     headerRow->addWidget(buildTableBanner(), 1);
 
-    // The payment inputs scroll on a short window; the totals above them and the buttons below stay.
+    // The payment mode scrolls on a short window; what is needed to take the money stays in view.
     paymentScroll_ = new PaymentScrollArea;
-    paymentScroll_->setWidget(buildPaymentInputs());
+    paymentScroll_->setWidget(buildPaymentOptions());
     paymentScroll_->widget()->setAutoFillBackground(false);
 
-    // Only the lines and the payment inputs give or take height; the rest keeps the height it asks.
-    QWidget* totals = buildTotals();
-    QWidget* actions = buildActions();
-    for (QWidget* pinned : {header, totals, actions})
+    // Only the lines and the payment mode give or take height; the rest keeps the height it asks.
+    totals_ = buildTotals();
+    amount_ = buildAmountInputs();
+    actions_ = buildActions();
+    for (QWidget* pinned : {header_, totals_, amount_, actions_})
         pinned->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 16);
-    layout->setSpacing(8);
-    layout->addWidget(header);
+    layout->setContentsMargins(16, 8, 16, 8);
+    layout->setSpacing(kSpacing);
+    layout->addWidget(header_);
     layout->addWidget(linesArea_, 1);
-    layout->addWidget(totals);
+    layout->addWidget(totals_);
     layout->addWidget(paymentScroll_);
-    layout->addWidget(actions);
+    layout->addWidget(amount_);
+    layout->addWidget(actions_);
 
     connect(&state_, &POSHomePageState::cartChanged, this, &CartPanel::render);
     render();
 }
 
-QWidget* CartPanel::buildPaymentInputs()
+QWidget* CartPanel::buildPaymentOptions()
 {
-    auto* inputs = new QWidget;
-    inputs->setObjectName(QStringLiteral("paymentInputs"));
-    auto* layout = new QVBoxLayout(inputs);
+    auto* options = new QWidget;
+    options->setObjectName(QStringLiteral("paymentInputs"));
+    auto* layout = new QVBoxLayout(options);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(0);
 
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("paymentBox"));
-    auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->setContentsMargins(12, 6, 12, 6);
-    boxLayout->setSpacing(0);
     auto* boxTitle = label(QStringLiteral("paymentModeTitle"), 13, QFont::Medium);
     boxTitle->setText(QStringLiteral("Mode de paiement"));
+    boxTitle->setMinimumHeight(40); // level with the options when they share its line
+    boxTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     cash_->setObjectName(QStringLiteral("cashMode"));
     electronic_->setObjectName(QStringLiteral("electronicMode"));
     modes_->addButton(cash_);
     modes_->addButton(electronic_);
-    // Side by side, or one above the other on a narrow sheet.
-    auto* radios = new QWidget;
-    auto* radiosFlow = new FlowLayout(radios, 24, 0);
-    radiosFlow->addWidget(cash_);
-    radiosFlow->addWidget(electronic_);
-    boxLayout->addWidget(boxTitle);
-    boxLayout->addWidget(radios);
+    // The title and both options on one line while it is wide enough, one under the other otherwise.
+    auto* flow = new FlowLayout(box, 16, 0);
+    flow->setContentsMargins(12, 2, 12, 2);
+    flow->addWidget(boxTitle);
+    flow->addWidget(cash_);
+    flow->addWidget(electronic_);
     layout->addWidget(box);
+    layout->addStretch(); // the box keeps its own height when the panel gives it more
     ui::connectSafely(cash_, &QRadioButton::toggled, this, QStringLiteral("Mode de paiement"), [this](bool on) {
         if (on)
             state_.setPaymentMode(POSHomePageState::kCash);
@@ -241,37 +261,46 @@ QWidget* CartPanel::buildPaymentInputs()
         if (on)
             state_.setPaymentMode(POSHomePageState::kElectronic);
     });
+    return options;
+}
 
-    // The rate applied reads under the currency's title, in a place kept for it.
-    auto* currencyRow = new QHBoxLayout;
-    currencyRow->setSpacing(12);
-    auto* currencyTexts = new QVBoxLayout;
-    currencyTexts->setSpacing(0);
-    auto* currencyLabel = label(QStringLiteral("paymentCurrencyTitle"), 15);
+QWidget* CartPanel::buildAmountInputs()
+{
+    auto* inputs = new QWidget;
+    inputs->setObjectName(QStringLiteral("amountInputs"));
+    auto* layout = new QVBoxLayout(inputs);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+
+    // The currency's title and the rate applied share a line while it is wide enough.
+    auto* captions = new QWidget;
+    auto* captionFlow = new FlowLayout(captions, 16, 0);
+    auto* currencyLabel = label(QStringLiteral("paymentCurrencyTitle"), 13, QFont::Medium);
     currencyLabel->setText(QStringLiteral("Devise remise par le client"));
-    currencyLabel->setWordWrap(true);
-    rate_->setWordWrap(true);
-    keepPlaceWhenHidden(rate_);
-    currencyTexts->addWidget(currencyLabel);
-    currencyTexts->addWidget(rate_);
-    currency_->setObjectName(QStringLiteral("paymentCurrency"));
-    currency_->addItem(QStringLiteral("CDF (FC)"), QStringLiteral("CDF"));
-    currency_->addItem(QStringLiteral("USD ($)"), QStringLiteral("USD"));
-    currency_->setCursor(Qt::PointingHandCursor);
-    currencyRow->addLayout(currencyTexts, 1);
-    currencyRow->addWidget(currency_, 0, Qt::AlignVCenter);
-    layout->addLayout(currencyRow);
-    ui::connectSafely(currency_, &QComboBox::activated, this, QStringLiteral("Devise du paiement"), [this](int index) {
-        state_.setPaymentCurrency(currency_->itemData(index).toString());
-        received_->setFocus(); // the typed amount now counts in the new currency: back to it
-        bringAmountIntoView();
-    });
+    rate_->setFont(theme::font(13));
+    captionFlow->addWidget(currencyLabel);
+    captionFlow->addWidget(rate_);
+    layout->addWidget(captions);
 
+    // The amount and the currency it is counted in, side by side.
     received_->setObjectName(QStringLiteral("receivedField"));
     received_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*[.,]?[0-9]*")), received_));
     received_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     ui::addClearButton(received_);
-    layout->addWidget(received_);
+    currency_->setObjectName(QStringLiteral("paymentCurrency"));
+    currency_->addItem(QStringLiteral("CDF (FC)"), QStringLiteral("CDF"));
+    currency_->addItem(QStringLiteral("USD ($)"), QStringLiteral("USD"));
+    currency_->setCursor(Qt::PointingHandCursor);
+    currency_->setAccessibleName(QStringLiteral("Devise remise par le client"));
+    auto* amountRow = new QHBoxLayout;
+    amountRow->setSpacing(8);
+    amountRow->addWidget(received_, 1);
+    amountRow->addWidget(currency_);
+    layout->addLayout(amountRow);
+    ui::connectSafely(currency_, &QComboBox::activated, this, QStringLiteral("Devise du paiement"), [this](int index) {
+        state_.setPaymentCurrency(currency_->itemData(index).toString());
+        received_->setFocus(); // the typed amount now counts in the new currency: back to it
+    });
     ui::connectSafely(received_, &QLineEdit::textEdited, this, QStringLiteral("Montant reçu"),
                       [this](const QString& text) { state_.setReceivedText(text); });
     ui::connectSafely(received_, &QLineEdit::returnPressed, this, QStringLiteral("Paiement"), [this] { pay(); });
@@ -281,18 +310,17 @@ QWidget* CartPanel::buildPaymentInputs()
     results_->setObjectName(QStringLiteral("paymentResults"));
     auto* results = new QVBoxLayout(results_);
     results->setContentsMargins(0, 0, 0, 0);
-    results->setSpacing(4);
-    for (QLabel* line : {receivedEquivalent_, rateError_, change_, changeEquivalent_}) {
+    results->setSpacing(2);
+    // The change's place is kept from the start; the equivalents' while another currency is handed
+    // over, and the rate error's while the rate is wrong (see render()).
+    for (QLabel* line : {receivedEquivalent_, rateError_, change_, changeEquivalent_})
         line->setWordWrap(true);
-        if (line != rateError_) // kept only while the rate is wrong, see render()
-            keepPlaceWhenHidden(line);
-    }
+    keepPlaceWhenHidden(change_);
     results->addWidget(receivedEquivalent_);
     results->addWidget(rateError_);
     results->addWidget(change_);
     results->addWidget(changeEquivalent_);
     layout->addWidget(results_);
-    received_->installEventFilter(this);
     return inputs;
 }
 
@@ -305,7 +333,7 @@ QWidget* CartPanel::buildTotals()
     layout->setSpacing(2);
     // Sub-total and VAT share a line while it is wide enough.
     auto* figures = new QWidget;
-    auto* flow = new FlowLayout(figures, 24, 2);
+    auto* flow = new FlowLayout(figures, 16, 2);
     flow->addWidget(subtotal_);
     flow->addWidget(vat_);
     layout->addWidget(figures);
@@ -320,7 +348,7 @@ QWidget* CartPanel::buildActions()
     actions->setObjectName(QStringLiteral("cartActions"));
     auto* layout = new QVBoxLayout(actions);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(kSpacing);
     pay_->setObjectName(QStringLiteral("payButton"));
     pay_->setCursor(Qt::PointingHandCursor);
     pay_->setIcon(icons::icon(QStringLiteral("point_of_sale"), Qt::white, 28));
@@ -330,21 +358,6 @@ QWidget* CartPanel::buildActions()
     layout->addWidget(pay_);
     ui::connectSafely(pay_, &QPushButton::clicked, this, QStringLiteral("Paiement"), [this] { pay(); });
     return actions;
-}
-
-bool CartPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    // On a short panel the amount field and what it gives come into view together when it takes
-    // the focus, before anything is typed.
-    if (watched == received_ && event->type() == QEvent::FocusIn)
-        bringAmountIntoView();
-    return QFrame::eventFilter(watched, event);
-}
-
-void CartPanel::bringAmountIntoView()
-{
-    paymentScroll_->ensureWidgetVisible(results_, 0, 0);
-    paymentScroll_->ensureWidgetVisible(received_, 0, 0);
 }
 
 QWidget* CartPanel::buildTableBanner()
@@ -359,7 +372,7 @@ QWidget* CartPanel::buildTableBanner()
     leave->setToolTip(QStringLiteral("Quitter la table"));
     leave->setAccessibleName(QStringLiteral("Quitter la table"));
     leave->setCursor(Qt::PointingHandCursor);
-    leave->setFixedSize(44, 44);
+    leave->setFixedSize(40, 40);
     tableBanner_->setFixedHeight(48);
     auto* row = new QHBoxLayout(tableBanner_);
     row->setContentsMargins(12, 0, 2, 0);
@@ -375,6 +388,8 @@ QWidget* CartPanel::buildTableBanner()
 QWidget* CartPanel::buildTableButtons()
 {
     tableButtons_->setObjectName(QStringLiteral("tableButtons"));
+    // Its arrangement follows the panel's width, never the other way round.
+    tableButtons_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     tables_->setObjectName(QStringLiteral("tablesButton"));
     tables_->setIcon(icons::icon(QStringLiteral("table_bar")));
     saveTable_->setObjectName(QStringLiteral("saveTableButton"));
@@ -383,15 +398,14 @@ QWidget* CartPanel::buildTableButtons()
     printOrder_->setIcon(icons::icon(QStringLiteral("receipt_long")));
     for (QPushButton* button : {tables_, saveTable_, printOrder_})
         button->setCursor(Qt::PointingHandCursor);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    row->addWidget(tables_, 1);
-    row->addWidget(saveTable_, 1);
-    auto* layout = new QVBoxLayout(tableButtons_);
-    layout->setContentsMargins(0, 4, 0, 0);
-    layout->setSpacing(6);
-    layout->addLayout(row);
-    layout->addWidget(printOrder_);
+    tableButtonsGrid_ = new QGridLayout(tableButtons_);
+    tableButtonsGrid_->setSizeConstraint(QLayout::SetNoConstraint);
+    tableButtonsGrid_->setContentsMargins(0, 0, 0, 0);
+    tableButtonsGrid_->setHorizontalSpacing(8);
+    tableButtonsGrid_->setVerticalSpacing(kSpacing);
+    tableButtonsGrid_->addWidget(tables_, 0, 0);
+    tableButtonsGrid_->addWidget(saveTable_, 0, 1);
+    arrangeTableButtons(false);
     ui::connectSafely(tables_, &QPushButton::clicked, this, QStringLiteral("Choix de la table"),
                       [this] { state_.openTablesPicker(); });
     ui::connectSafely(saveTable_, &QPushButton::clicked, this, QStringLiteral("Enregistrement de la table"),
@@ -399,6 +413,21 @@ QWidget* CartPanel::buildTableButtons()
     ui::connectSafely(printOrder_, &QPushButton::clicked, this, QStringLiteral("Impression de la commande"),
                       [this] { state_.printOrder(); });
     return tableButtons_;
+}
+
+void CartPanel::arrangeTableButtons(bool oneRow)
+{
+    // The order ticket's button after "Tables" and "Enregistrer" on a wide panel, under them on a
+    // narrow one.
+    tableButtonsGrid_->removeWidget(printOrder_);
+    if (oneRow)
+        tableButtonsGrid_->addWidget(printOrder_, 0, 2);
+    else
+        tableButtonsGrid_->addWidget(printOrder_, 1, 0, 1, 2);
+    tableButtonsGrid_->setColumnStretch(0, 2);
+    tableButtonsGrid_->setColumnStretch(1, 2);
+    tableButtonsGrid_->setColumnStretch(2, oneRow ? 3 : 0);
+    tableButtonsInOneRow_ = oneRow;
 }
 
 void CartPanel::renderTables()
@@ -423,6 +452,82 @@ void CartPanel::renderTables()
     printOrder_->setEnabled(!processing);
 }
 
+void CartPanel::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    const int inner = contentsRect().width() - layout()->contentsMargins().left() - layout()->contentsMargins().right();
+    const bool compact = inner >= kCompactLinesFrom;
+    if (compact != compactLines_) {
+        compactLines_ = compact;
+        for (CartLineRow* row : rows_)
+            row->setCompact(compact);
+    }
+    if ((inner < kTableButtonsInOneRowFrom) != narrow_) {
+        narrow_ = inner < kTableButtonsInOneRowFrom;
+        // A narrow panel keeps the sub-total and the VAT on one line, and the pay button's longest
+        // label on two.
+        for (QLabel* figure : {subtotal_, vat_})
+            figure->setFont(theme::font(narrow_ ? 14 : 16));
+        for (QWidget* control : {static_cast<QWidget*>(pay_), static_cast<QWidget*>(received_),
+                                 static_cast<QWidget*>(tables_), static_cast<QWidget*>(saveTable_),
+                                 static_cast<QWidget*>(printOrder_)}) {
+            control->setProperty("narrow", narrow_);
+            control->style()->unpolish(control);
+            control->style()->polish(control);
+            control->updateGeometry();
+        }
+        tableBanner_->setFixedHeight(narrow_ ? 40 : 48);
+    }
+    if ((inner >= kTableButtonsInOneRowFrom) != tableButtonsInOneRow_)
+        arrangeTableButtons(!tableButtonsInOneRow_);
+    fitLinesArea();
+}
+
+bool CartPanel::event(QEvent* event)
+{
+    const bool handled = QFrame::event(event);
+    // A row that wrapped or unwrapped, a place kept or given up: the lines' share is weighed again.
+    if (event->type() == QEvent::LayoutRequest)
+        fitLinesArea();
+    return handled;
+}
+
+int CartPanel::heightOf(QWidget* widget, int width)
+{
+    if (widget->isHidden() && !widget->sizePolicy().retainSizeWhenHidden())
+        return 0;
+    QLayout* layout = widget->layout();
+    if (layout && layout->hasHeightForWidth())
+        return layout->totalHeightForWidth(width);
+    if (widget->hasHeightForWidth())
+        return widget->heightForWidth(width);
+    return widget->sizeHint().height();
+}
+
+void CartPanel::fitLinesArea()
+{
+    // The height left once everything that stays in view has its own goes first to two whole lines,
+    // then to the payment mode (which scrolls when that leaves it too little), then to more lines.
+    // Only the payment mode's largest height is set from the panel's: a least height taken from it
+    // would keep the window from being made smaller again.
+    const QMargins margins = layout()->contentsMargins();
+    const int width = contentsRect().width() - margins.left() - margins.right();
+    int pinned = margins.top() + margins.bottom() + 5 * kSpacing;
+    for (QWidget* widget : {header_, totals_, amount_, actions_})
+        pinned += heightOf(widget, width);
+    const int room = contentsRect().height() - pinned;
+    const int lineHeight = CartLineRow::heightFor(compactLines_);
+    const int gap = linesLayout_->spacing();
+    const int options = heightOf(paymentScroll_->widget(), width) + kSpacing;
+    const int fitting = (room + gap) / (lineHeight + gap);
+    const int fittingBesideOptions = (room - options + gap) / (lineHeight + gap);
+    // No room is kept for lines the cart does not hold ("Panier vide" takes one).
+    const int held = std::clamp(static_cast<int>(rows_.size()), 1, kLinesWanted);
+    const int lines = std::clamp(std::max(fittingBesideOptions, std::min(fitting, kLinesBeforeOptions)), 1, held);
+    linesArea_->setMinimumHeight(lineHeight);
+    paymentScroll_->setMaximumHeight(std::max(0, room - (lines * lineHeight + (lines - 1) * gap)));
+}
+
 void CartPanel::pay()
 {
     if (!pay_->isVisible() || !pay_->isEnabled())
@@ -441,6 +546,7 @@ void CartPanel::renderLines()
     const size_t kept = rows_.size();
     while (rows_.size() < lines.size()) {
         auto* row = new CartLineRow;
+        row->setCompact(compactLines_);
         connect(row, &CartLineRow::editPrice, this, &CartPanel::editPriceRequested);
         connect(row, &CartLineRow::remove, &state_, &POSHomePageState::removeLine);
         connect(row, &CartLineRow::decrease, &state_, &POSHomePageState::decreaseQuantity);
@@ -455,6 +561,8 @@ void CartPanel::renderLines()
     QWidget* previous = kept == 0 ? static_cast<QWidget*>(linesArea_) : rows_[kept - 1]->tabStops().last();
     for (size_t i = kept; i < rows_.size(); ++i)
         previous = ui::chainTabOrder(previous, rows_[i]->tabStops());
+    if (rows_.size() > kept)
+        followLinesEnd_ = true; // a new line comes into view, wherever the cashier had scrolled
 }
 
 void CartPanel::renderPaymentResults(const TillMoney& money)
@@ -533,4 +641,24 @@ void CartPanel::render()
     pay_->setText(QLatin1Char(' ') + state_.payButtonLabel());
     pay_->setEnabled(state_.canPay());
     renderTables();
+    keepConversionPlaces(money.usesCurrencyConversion());
+    fitLinesArea();
+}
+
+void CartPanel::keepConversionPlaces(bool conversion)
+{
+    // The rate and the equivalents keep their places only while another currency is handed over:
+    // typing moves nothing, and a payment in the main currency leaves their height to the lines.
+    for (QWidget* line : {static_cast<QWidget*>(rate_), static_cast<QWidget*>(receivedEquivalent_),
+                          static_cast<QWidget*>(changeEquivalent_)}) {
+        QSizePolicy policy = line->sizePolicy();
+        if (policy.retainSizeWhenHidden() == conversion)
+            continue;
+        policy.setRetainSizeWhenHidden(conversion);
+        line->setSizePolicy(policy);
+        // A hidden widget's new policy does not reach the layouts around it by itself.
+        line->parentWidget()->layout()->invalidate();
+        line->parentWidget()->updateGeometry();
+        amount_->layout()->invalidate();
+    }
 }

@@ -13,6 +13,7 @@ struct TillMoney;
 class POSHomePageState;
 class QButtonGroup;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,18 +33,31 @@ signals:
     void editPriceRequested(int line);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Full cart lines that stay in view however short the panel.
-    static constexpr int kLinesInView = 2;
+    // Whole cart lines kept in view before the payment mode gets its room (a short panel keeps at
+    // least one), and the most the payment mode leaves room for before it scrolls.
+    static constexpr int kLinesBeforeOptions = 2;
+    static constexpr int kLinesWanted = 4;
+    // From these inner widths the lines are compact, and the table buttons share one row while the
+    // figures and the pay button take their full sizes.
+    static constexpr int kCompactLinesFrom = 360;
+    static constexpr int kTableButtonsInOneRowFrom = 440;
+    static constexpr int kSpacing = 4;
 
-    QWidget* buildPaymentInputs();
+    QWidget* buildPaymentOptions();
+    QWidget* buildAmountInputs();
     QWidget* buildTotals();
     QWidget* buildActions();
-    void bringAmountIntoView();
     QWidget* buildTableBanner();
     QWidget* buildTableButtons();
+    void arrangeTableButtons(bool oneRow);
+    // Sets the lines' share of the height: see kLinesWanted.
+    void fitLinesArea();
+    void keepConversionPlaces(bool conversion);
+    static int heightOf(QWidget* widget, int width);
     void renderTables();
     void render();
     void renderLines();
@@ -72,6 +86,15 @@ private:
     QLabel* changeEquivalent_;
     QWidget* results_ = nullptr;
     QScrollArea* paymentScroll_ = nullptr;
+    QWidget* header_ = nullptr;
+    QWidget* totals_ = nullptr;
+    QWidget* amount_ = nullptr;
+    QWidget* actions_ = nullptr;
+    bool compactLines_ = false;
+    bool narrow_ = false; // the figures and the pay button in their narrow sizes
+    QGridLayout* tableButtonsGrid_ = nullptr;
+    bool tableButtonsInOneRow_ = false;
+    bool followLinesEnd_ = true; // the lines are kept scrolled to their end
     QPushButton* pay_;
     QFrame* tableBanner_;
     QLabel* tableLabel_;

@@ -27,6 +27,7 @@
 #include "ui/theme.h"
 #include "ui/ui_services.h"
 
+#include <QCoro/QCoroTimer>
 #include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,6 +92,10 @@ POSHomePage::POSHomePage(QWidget* parent) : QWidget(parent), state_(new POSHomeP
     connect(state_, &POSHomePageState::productsChanged, this, &POSHomePage::renderProducts);
     connect(state_, &POSHomePageState::cartSheetCloseRequested, this, &POSHomePage::closeCartSheet);
     connect(state_, &POSHomePageState::activityModeChanged, this, &POSHomePage::dropMenu);
+    connect(state_, &POSHomePageState::searchCleared, this, [this] {
+        if (!search_->text().isEmpty())
+            search_->clear();
+    });
 
     pull_ = new PullToRefresh(grid_->view());
     connect(pull_, &PullToRefresh::refreshRequested, this, [this] { pullToSynchronise(); });
@@ -186,6 +191,8 @@ QWidget* POSHomePage::buildCatalogueColumn(QWidget* parent)
     ui::addClearButton(search_);
     ui::connectSafely(search_, &QLineEdit::textChanged, state_, QStringLiteral("Recherche de produit"),
                       [state = state_](const QString& text) { state->searchProduct(text); });
+    ui::connectSafely(search_, &QLineEdit::returnPressed, state_, QStringLiteral("Ajout du produit recherché"),
+                      [state = state_] { state->addOnlySearchMatch(); });
 
     // The tiles read the cart, the prices and the picture memo from the state.
     ProductGridModel* model = grid_->model();
@@ -205,6 +212,16 @@ QWidget* POSHomePage::buildCatalogueColumn(QWidget* parent)
     layout->addWidget(categories_);
     layout->addWidget(grid_, 1);
     return column;
+}
+
+QRect POSHomePage::messageArea() const
+{
+    QRect area = rect();
+    if (wide_ && cartPanel_->isVisible())
+        area.setRight(cartPanel_->mapTo(this, QPoint(0, 0)).x() - 1);
+    if (bottomBar_->isVisible())
+        area.setBottom(bottomBar_->mapTo(this, QPoint(0, 0)).y() - 1);
+    return area;
 }
 
 void POSHomePage::resizeEvent(QResizeEvent* event)
@@ -243,7 +260,7 @@ void POSHomePage::renderLoading()
 
 void POSHomePage::renderProducts()
 {
-    categories_->setCategories(state_->availableCategories(), state_->selectedCategory());
+    categories_->setCategories(state_->availableCategories(), state_->categoryShown());
     // The grid shares the state's product list: a filter hands over positions, never products.
     const VisibleProducts& visible = state_->visibleProducts();
     const std::shared_ptr<const ProductCatalogue>& catalogue = visible.catalogue();
@@ -349,8 +366,20 @@ QCoro::Task<TablePick> POSHomePage::pickTable(std::vector<TablesSheetRow> rows, 
     co_return pick;
 }
 
+QCoro::Task<bool> POSHomePage::settledOnStack()
+{
+    // A start with nothing to wait for asks for its screens while the till is still being made, before
+    // it is put on the stack: pushed then, they would go under it and be dropped with the screens it
+    // replaces. One turn of the event loop puts them over it.
+    QPointer<POSHomePage> self(this);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_return self != nullptr;
+}
+
 QCoro::Task<void> POSHomePage::chooseCashier()
 {
+    if (!co_await settledOnStack())
+        co_return;
     PushOptions options;
     options.dismissible = false;
     co_await ui::navigator().pushForResult(new SelectCaissierPage(false), options);
@@ -358,6 +387,8 @@ QCoro::Task<void> POSHomePage::chooseCashier()
 
 QCoro::Task<void> POSHomePage::lockTill(qint64 userId, QString caissierId, QString caissierNom)
 {
+    if (!co_await settledOnStack())
+        co_return;
     PushOptions options;
     options.dismissible = false;
     co_await ui::navigator().pushForResult(new CashierLockPage(userId, caissierId, caissierNom), options);

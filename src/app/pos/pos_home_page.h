@@ -5,6 +5,7 @@
 // the screens and dialogs the state asks for (cashier picker, lock, price).
 
 #include "pos/till_screens.h"
+#include "ui/message_area.h"
 
 #include <QList>
 #include <QWidget>
@@ -23,7 +24,7 @@ class QLineEdit;
 class QStackedLayout;
 class TillTitleBar;
 
-class POSHomePage : public QWidget, public TillScreens {
+class POSHomePage : public QWidget, public TillScreens, public MessageArea {
     Q_OBJECT
 public:
     static constexpr int kWideLayoutWidth = 800;
@@ -41,6 +42,9 @@ public:
     QCoro::Task<std::optional<QString>> askServerName(QStringList knownServers) override;
     QCoro::Task<TablePick> pickTable(std::vector<TablesSheetRow> rows, CancelTable cancelTable) override;
     QWidget* tillScreen() override { return this; }
+    // Message bars stay off the cart panel and the bottom cart bar: a message never covers the pay
+    // button, the amount or the change.
+    QRect messageArea() const override;
 
     // The menu's drawer; null until the menu is first opened.
     DrawerHost* drawer() const { return drawer_; }
@@ -49,6 +53,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // False when the till is gone meanwhile.
+    QCoro::Task<bool> settledOnStack();
     QWidget* buildCatalogueColumn(QWidget* parent);
     void applyLayout();
     void renderLoading();

@@ -1,4 +1,5 @@
-// Start-up, settings, the cashier prompt and the lock, and sign-out's clearing of the preferences.
+// Start-up, settings, the cashier prompt and the lock (kept across restarts), and sign-out's clearing
+// of the preferences.
 
 #include "pos/pos_home_state.h"
 
@@ -16,6 +17,7 @@
 #include "services/settings_service.h"
 #include "services/sync_gate.h"
 #include "services/upload_retry.h"
+#include "services/till_lock.h"
 #include "ui/safe_slot.h"
 #include "ui/ui_services.h"
 
@@ -112,6 +114,8 @@ QCoro::Task<void> POSHomePageState::startUp()
     userId_ = preferences.getInt(session::kUserIdKey);
     tablesModeEnabled_ =
         userId_ && preferences.getBool(till_keys::kTablesModePrefix + QString::number(*userId_)).value_or(false);
+    // A till closed while locked opens locked, before anything else can be touched.
+    resumeLock();
     readActivityMode();
     setOnline(platform::connectivity().current() != Connectivity::None);
 
@@ -315,10 +319,44 @@ QCoro::Task<void> POSHomePageState::lockCashRegister()
         showBar(QStringLiteral("Aucun caissier actif à verrouiller."), SnackBarRequest().background);
         co_return;
     }
+    try {
+        // Kept until the cashier's code opens it: a till closed meanwhile opens locked.
+        TillLock::setLocked(true);
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Verrou non enregistré, il ne tiendra pas après un redémarrage : ")
+                      + messageOf(error));
+    }
     // Started from the title bar's button, nobody awaits it: whatever goes wrong ends here.
     try {
         co_await screens_.lockTill(*userId_, cashier->id, cashier->nom);
     } catch (const std::exception& error) {
         console::line(QStringLiteral("❌ Verrouillage de la caisse : ") + messageOf(error));
     }
+}
+
+void POSHomePageState::resumeLock()
+{
+    if (!userId_ || !TillLock::isLocked())
+        return;
+    const std::optional<ActiveCaissier> cashier = CaissierService::getActiveCaissier();
+    bool openable = true; // when the cashiers cannot be read, the lock stays: its check will tell
+    try {
+        openable = cashier && TillLock::canUnlock(*userId_, *cashier);
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Caissiers illisibles à la reprise du verrou : ") + messageOf(error));
+    }
+    if (openable) {
+        lockCashRegister();
+        return;
+    }
+    // Nobody's code could open this lock any more (its cashier was removed or deactivated since):
+    // the till asks who takes it instead, with that cashier's code just the same.
+    console::line(QStringLiteral("⚠️ Verrou levé au démarrage : le caissier actif ne peut plus l'ouvrir"));
+    try {
+        CaissierService::clearActiveCaissier();
+        TillLock::setLocked(false);
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Verrou levé sans être enregistré : ") + messageOf(error));
+    }
+    promptCaissierIfNeeded();
 }

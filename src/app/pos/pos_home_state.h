@@ -116,9 +116,16 @@ public:
     void setFirstCatalogueRows(int rows) { firstCatalogueRows_ = rows; }
     void invalidateProductCaches();
     void applyFilters();
+    // A chip: its products, and the name typed (if any) cleared.
     void selectCategory(const std::optional<QString>& category);
+    // The chip drawn as chosen: none while a name is searched, which looks in every category.
+    std::optional<QString> categoryShown() const;
     // The search field changed: the grid is filtered again 250 ms after the last change.
     void searchProduct(const QString& text);
+    // Enter in the search field (a barcode scanner ends with it): the one product that matches the
+    // text goes into the cart and the search is cleared. With none or several, a message says so and
+    // nothing is added. True when a product was added.
+    bool addOnlySearchMatch();
     // Whether the file exists, memoised by path until the product list is replaced.
     bool localImageExists(const std::optional<QString>& path);
     int getQuantity(qint64 productId) const { return cart_.quantityOf(productId); }
@@ -180,7 +187,10 @@ public:
     static void clearPrefsKeepingTableData(PreferencesStore& preferences);
 
     // --- Cashiers ----------------------------------------------------------------------------------
+    // The picker that cannot be closed, when cashiers exist and none is active; once at a time.
     QCoro::Task<void> promptCaissierIfNeeded();
+    // The lock button: the till locked to the active cashier until that cashier's code, across
+    // restarts of the till.
     QCoro::Task<void> lockCashRegister();
 
     // --- Sync (pos_home_state_sync.cpp) ------------------------------------------------------------
@@ -257,6 +267,8 @@ signals:
     void activityModeChanged();
     // A sale was recorded while the cart was open as a sheet: the sheet closes.
     void cartSheetCloseRequested();
+    // The search text was emptied by the till (a chip chosen, a product added with Enter).
+    void searchCleared();
 
 private:
     QCoro::Task<void> startUp();
@@ -297,6 +309,9 @@ private:
     QCoro::Task<void> warnPaidTableKept(QString label);
     QString receiptItemsText() const;
     void readSettings();
+    // At the start: a till left locked locks again, or, when its cashier can no longer open it, asks
+    // who takes the till.
+    void resumeLock();
     std::optional<QString> openActivityForSale();
     void clearTableContext();
     void resetPaymentInputs();
@@ -342,6 +357,7 @@ private:
     bool tablesModeEnabled_ = false;
     bool isProcessing_ = false;
     bool payInFlight_ = false; // from the tap to the end of the pay sequence
+    bool cashierPromptOpen_ = false;
     bool tvaEnabled_ = false;
     double tvaRate_ = 0;
     QString mainCurrency_ = TillMoney::kCdf;

@@ -160,11 +160,52 @@ void POSHomePageState::applyFilters()
 void POSHomePageState::selectCategory(const std::optional<QString>& category)
 {
     selectedCategory_ = category;
+    // A chip is for browsing: a name still typed would hide it, a search spanning every category.
+    if (!searchQuery_.isEmpty()) {
+        searchQuery_.clear();
+        searchDebounce_->stop();
+        emit searchCleared();
+    }
     applyFilters();
+}
+
+std::optional<QString> POSHomePageState::categoryShown() const
+{
+    return searchQuery_.isEmpty() ? selectedCategory_ : std::nullopt;
+}
+
+bool POSHomePageState::addOnlySearchMatch()
+{
+    if (searchQuery_.isEmpty())
+        return false;
+    // A scanner types faster than the search waits: the match is decided on the text as it stands,
+    // against every product, not only the first rows shown at the start.
+    searchDebounce_->stop();
+    ensureWholeCatalogue();
+    const std::optional<std::vector<int>> rows = catalogue_->filter(searchQuery_, selectedCategory_);
+    const size_t matches = rows ? rows->size() : 0;
+    if (matches != 1) {
+        applyFilters();
+        showBar(matches == 0 ? QStringLiteral("Aucun produit ne correspond à « %1 ».").arg(searchQuery_)
+                             : QStringLiteral("%1 produits correspondent à « %2 » : touchez celui à ajouter.")
+                                   .arg(matches)
+                                   .arg(searchQuery_),
+                SnackBarRequest().background);
+        return false;
+    }
+    addToCart(catalogue_->products()[static_cast<size_t>(rows->front())]);
+    // Ready for the next product: the next scan starts on an empty field.
+    searchQuery_.clear();
+    applyFilters();
+    emit searchCleared();
+    return true;
 }
 
 void POSHomePageState::searchProduct(const QString& text)
 {
+    // The field emptied by the till itself, after it has already filtered without the text.
+    if (text == searchQuery_ && !searchDebounce_->isActive())
+        return;
     searchQuery_ = text;
     searchDebounce_->start(); // a newer keystroke restarts the wait
 }

@@ -1,5 +1,7 @@
 #include "pos/product_catalogue.h"
 
+#include "pos/search_key.h"
+
 #include <set>
 
 ProductCatalogue::ProductCatalogue(std::vector<ProductModel> products) : products_(std::move(products)) {}
@@ -48,10 +50,10 @@ const ProductCatalogue::SearchIndex& ProductCatalogue::searchIndex() const
 {
     if (!index_) {
         auto index = std::make_unique<SearchIndex>();
-        index->lowerNames.reserve(products_.size());
+        index->nameKeys.reserve(products_.size());
         index->categories.reserve(products_.size());
         for (const ProductModel& product : products_) {
-            index->lowerNames.push_back(product.nom.toLower());
+            index->nameKeys.push_back(searchKey(product.nom));
             index->categories.push_back(effectiveCategory(product));
         }
         index_ = std::move(index);
@@ -62,15 +64,17 @@ const ProductCatalogue::SearchIndex& ProductCatalogue::searchIndex() const
 std::optional<std::vector<int>> ProductCatalogue::filter(const QString& query,
                                                          const std::optional<QString>& category) const
 {
-    if (query.isEmpty() && !category)
+    // A name typed is looked for in every category: the cashier need not know the product's chip.
+    const std::optional<QString> within = query.isEmpty() ? category : std::nullopt;
+    if (query.isEmpty() && !within)
         return std::nullopt;
     const SearchIndex& index = searchIndex();
-    const QString lowerQuery = query.toLower();
+    const QString queryKey = searchKey(query);
     std::vector<int> rows;
     for (int i = 0; i < size(); ++i) {
-        if (category && index.categories[i] != *category)
+        if (within && index.categories[i] != *within)
             continue;
-        if (!lowerQuery.isEmpty() && !index.lowerNames[i].contains(lowerQuery))
+        if (!queryKey.isEmpty() && !index.nameKeys[i].contains(queryKey))
             continue;
         rows.push_back(i);
     }

@@ -32,9 +32,10 @@ public:
     // handed to the screen.
     const QStringList& categories() const;
 
-    // Positions of the products whose lower-cased name contains the lower-cased query and whose
-    // effective category is `category` (any category when none), in catalogue order. Nothing when the
-    // query is empty and no category is chosen: everything matches, nothing is copied.
+    // Positions of the products whose name contains the query, both compared without accents and
+    // case (searchKey), in catalogue order. A non-empty query looks in every category; an empty one
+    // keeps the products whose effective category is `category`. Nothing when the query is empty and
+    // no category is chosen: everything matches, nothing is copied.
     std::optional<std::vector<int>> filter(const QString& query, const std::optional<QString>& category) const;
     // Makes what the first filter would make. A catalogue read on a worker thread makes it there, so
     // that the cashier's first search or chip does not pay for it (tens of milliseconds at 100,000).
@@ -43,10 +44,10 @@ public:
     static QString effectiveCategory(const ProductModel& product);
 
 private:
-    // Lower-cased names and effective categories, made on the first filter (or by prepareSearch): a
-    // catalogue that is only shown never pays for them.
+    // Names as the search compares them and effective categories, made on the first filter (or by
+    // prepareSearch): a catalogue that is only shown never pays for them.
     struct SearchIndex {
-        std::vector<QString> lowerNames;
+        std::vector<QString> nameKeys;
         std::vector<QString> categories;
     };
     const SearchIndex& searchIndex() const;

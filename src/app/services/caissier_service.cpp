@@ -64,6 +64,14 @@ void CaissierService::setActiveCaissier(qint64 id, const QString& nom)
     DebugLogService::log(QStringLiteral("👤 Caissier actif changé → %1 (id=%2)").arg(nom).arg(id));
 }
 
+void CaissierService::clearActiveCaissier()
+{
+    const std::optional<ActiveCaissier> active = getActiveCaissier();
+    platform::preferences().clearExcept([](const QString& key) { return key != kActiveIdKey && key != kActiveNameKey; });
+    if (active)
+        DebugLogService::log(QStringLiteral("👤 Caissier actif retiré : %1 (id=%2)").arg(active->nom, active->id));
+}
+
 QString CaissierService::pinDigest(const QString& code, const QString& salt)
 {
     const QByteArray text = (code + QLatin1Char('|') + salt).toUtf8();

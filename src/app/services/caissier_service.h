@@ -36,6 +36,8 @@ public:
     static std::optional<ActiveCaissier> getActiveCaissier();
     // Records the active cashier (both preferences in one change) and notes it in the diagnostic log.
     static void setActiveCaissier(qint64 id, const QString& nom);
+    // Nobody holds the till any more (both preferences go in one change), noted in the diagnostic log.
+    static void clearActiveCaissier();
     // The cashier row when `code` is that cashier's code: SHA-256 of code + "|" + salt (UTF-8), in
     // lowercase hexadecimal, equal to the stored digest exactly. None for an unknown or inactive
     // cashier, a missing salt or digest, or a wrong code. The code is never stored nor logged.

@@ -86,17 +86,22 @@ void AppBar::setSubtitle(const QString& subtitle)
 
 void AppBar::goBack()
 {
-    emit backRequested();
     QWidget* screen = nullptr;
-    if (NavigationStack* stack = NavigationStack::of(this, &screen))
+    NavigationStack* stack = NavigationStack::of(this, &screen);
+    if (stack && !stack->canGoBack(screen))
+        return; // a screen busy with a job of its own stays
+    emit backRequested();
+    if (stack)
         stack->pop(screen);
 }
+
+void AppBar::setBackEnabled(bool enabled) { back_->setEnabled(enabled); }
 
 void AppBar::showEvent(QShowEvent* event)
 {
     QWidget* screen = nullptr;
     NavigationStack* stack = NavigationStack::of(this, &screen);
-    back_->setVisible(!menu_ && stack && stack->canGoBack(screen));
+    back_->setVisible(!menu_ && stack && stack->isDismissible(screen));
     QWidget::showEvent(event);
 }
 

@@ -4,7 +4,8 @@
 // indicator) and icon actions on the right.
 //
 // The back button pops the bar's own screen from the stack that shows it; it is hidden when that
-// screen cannot go back (the first screen, a screen that cannot be dismissed).
+// screen cannot go back (the first screen, a screen that cannot be dismissed), and does nothing while
+// the screen refuses to be left.
 
 #include <QString>
 #include <QWidget>
@@ -33,6 +34,8 @@ public:
     QString title() const;
     // A smaller second line under the title (none when empty).
     void setSubtitle(const QString& subtitle);
+    // Greys the back arrow while the screen refuses to be left (see BackGuard).
+    void setBackEnabled(bool enabled);
 
 signals:
     void backRequested();

@@ -1,5 +1,6 @@
 #include "ui/navigation_stack.h"
 
+#include "ui/back_guard.h"
 #include "ui/covering_layer.h"
 
 #include <QKeyEvent>
@@ -85,9 +86,17 @@ std::vector<QWidget*> NavigationStack::screens() const
     return result;
 }
 
-bool NavigationStack::canGoBack(const QWidget* screen) const
+bool NavigationStack::isDismissible(const QWidget* screen) const
 {
     return screen && stack_.size() > 1 && stack_.back().screen == screen && stack_.back().options.dismissible;
+}
+
+bool NavigationStack::canGoBack(const QWidget* screen) const
+{
+    if (!isDismissible(screen))
+        return false;
+    const auto* guard = dynamic_cast<const BackGuard*>(screen);
+    return !guard || guard->mayGoBack();
 }
 
 NavigationStack* NavigationStack::of(const QWidget* widget, QWidget** screen)

@@ -38,7 +38,9 @@ public:
 
     // Screens from the bottom of the stack to the top.
     std::vector<QWidget*> screens() const;
-    // Whether the back action may remove `screen`: on top, not the last one, dismissible.
+    // Whether the back action may ever remove `screen`: on top, not the last one, dismissible.
+    bool isDismissible(const QWidget* screen) const;
+    // Whether it may now: dismissible, and not refusing it for the moment (BackGuard).
     bool canGoBack(const QWidget* screen) const;
 
     // The stack that shows `widget` (or one of its ancestors) as a screen, and that screen.

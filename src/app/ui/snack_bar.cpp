@@ -3,6 +3,7 @@
 #include "ui/covering_layer.h"
 #include "ui/guarded_call.h"
 #include "ui/icons.h"
+#include "ui/message_area.h"
 #include "ui/theme.h"
 
 #include <QEvent>
@@ -153,10 +154,12 @@ void SnackBar::mouseReleaseEvent(QMouseEvent* event)
 
 void SnackBar::place()
 {
+    const auto* kept = dynamic_cast<const MessageArea*>(screen_);
+    const QRect area = kept ? kept->messageArea() : screen_->rect();
     const int margin = theme::kSpacing;
-    const int barWidth = std::max(std::min(screen_->width() - 2 * margin, 640), 200);
+    const int barWidth = std::max(std::min(area.width() - 2 * margin, 640), 200);
     setFixedWidth(barWidth);
     setMinimumHeight(48);
     adjustSize();
-    move((screen_->width() - barWidth) / 2 + swipeOffset_, screen_->height() - height() - margin);
+    move(area.x() + (area.width() - barWidth) / 2 + swipeOffset_, area.y() + area.height() - height() - margin);
 }

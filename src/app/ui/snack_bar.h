@@ -1,8 +1,8 @@
 #pragma once
-// One message bar, floating at the bottom of the screen that owns it (its parent). The bar is painted
-// in the request's colour (no style sheet per bar), has a close button, and goes away when swiped
-// sideways. Its action runs after the bar closed, guarded: an error is logged and shown on the bar
-// instead of ending the process.
+// One message bar, floating at the bottom of the screen that owns it (its parent), or of the part of
+// it the screen gives for messages (MessageArea). The bar is painted in the request's colour (no
+// style sheet per bar), has a close button, and goes away when swiped sideways. Its action runs after
+// the bar closed, guarded: an error is logged and shown on the bar instead of ending the process.
 
 #include "ui/message_host.h"
 

@@ -9,6 +9,7 @@
 #include "pages/activity_history_page.h"
 #include "support/await_task.h"
 #include "support/test_ui.h"
+#include "ui/navigation_stack.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -209,6 +211,48 @@ TEST_F(ActivityPagesTest, TheLastCashierSavesClosesAndTheScreenEndsWithTheNextAc
     ASSERT_TRUE(open.has_value());
     EXPECT_EQ((*open)[QStringLiteral("id")], SqlValue(nextActivity.toString()));
     EXPECT_EQ(ui.navigator.depth(), 1);
+}
+
+TEST_F(ActivityPagesTest, WhileTheClosureRunsNeitherEscapeNorTheBackArrowLeavesTheScreen)
+{
+    store.createActivity(kUser, kActivity);
+    sell(1, QStringLiteral("Awa"), 12000);
+    activeCashier(QStringLiteral("1"), QStringLiteral("Awa"));
+    platform.preferences().setString(QStringLiteral("usb_printer_name"), QStringLiteral("POS-80"));
+    platform.rawPrinting().closeGate(); // the report waits at the printer
+    QWidget window;
+    auto* stack = new NavigationStack([] { return new QWidget; }, &window);
+    stack->resize(1100, 900);
+    window.resize(1100, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    stack->push(new QWidget); // the till
+    const ui::Services previous = ui::install({stack, &ui.messages, &ui.dialogs});
+    auto* page = new ActivityClosurePage(kUser, kActivity, QStringLiteral("CDF"));
+    QCoro::Task<QVariant> result = stack->pushForResult(page);
+    settle();
+    auto* back = child<QToolButton>(page, QStringLiteral("backButton"));
+    ASSERT_TRUE(back && back->isVisible());
+
+    QTest::keyClicks(child<QLineEdit>(page, QStringLiteral("amountField")), QStringLiteral("12000"));
+    child<QPushButton>(page, QStringLiteral("saveCountButton"))->click();
+    settle();
+    child<QCheckBox>(page, QStringLiteral("lastCashierBox"))->click();
+    ui.dialogs.dialogAnswers.push_back(true);
+    child<QPushButton>(page, QStringLiteral("finalCloseButton"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().isBusy(); }, 2000)) << ui.messages.lastText().toStdString();
+    QTest::keyClick(page, Qt::Key_Escape);
+    EXPECT_FALSE(back->isEnabled());
+    back->click(); // a disabled arrow: as a finger on it would
+    QMetaObject::invokeMethod(back, "clicked");
+    settle();
+    EXPECT_EQ(stack->top(), page) << "the screen stays while the report prints";
+
+    platform.rawPrinting().openGate();
+    const QVariant nextActivity = awaitTask(std::move(result));
+    EXPECT_TRUE(nextActivity.isValid()) << "the till learns the next activity";
+    EXPECT_EQ(platform.rawPrinting().jobs.size(), 1u);
+    ui::install(previous);
 }
 
 TEST_F(ActivityPagesTest, ClosureScreenShowsItsLoadErrorWithARetry)

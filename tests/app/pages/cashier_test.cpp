@@ -1,4 +1,5 @@
-// Cashiers: the code check, the active cashier, the picker with its code pad, and the till lock.
+// Cashiers: the code check, the active cashier, the picker with its code pad, the till lock, and the
+// wait that wrong codes in a row impose on both.
 
 #include "database/db_helper.h"
 #include "pages/caissiers/cashier_lock_page.h"
@@ -9,8 +10,10 @@
 #include "platform/app_error.h"
 #include "services/caissier_service.h"
 #include "services/debug_log_service.h"
+#include "services/pin_attempts.h"
 #include "support/await_task.h"
 #include "support/qt_printers.h"
+#include "support/screenshot.h"
 #include "support/test_platform.h"
 #include "support/test_ui.h"
 #include "ui/navigation_stack.h"
@@ -131,11 +134,35 @@ TEST(CaissierServiceTest, ActiveCashierIsTwoPreferencesWrittenTogether)
     EXPECT_TRUE(DebugLogService::getLogs().last().endsWith("👤 Caissier actif changé → Jean-Baptiste (id=12)"));
 }
 
-TEST(SelectCaissierTest, RightCodeMakesTheCashierActiveAndEndsThePickerWithTrue)
+namespace {
+
+// A window for the code pad to open in for real, so that the test types on it as a cashier would.
+struct PadScreen {
+    explicit PadScreen(TestUi& ui)
+    {
+        screen.resize(480, 800);
+        screen.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&screen));
+        ui.dialogs.liveScreen = &screen;
+    }
+    PinPadDialog* pad() { return screen.findChild<PinPadDialog*>("pinPadDialog"); }
+    // Types a whole code and waits for the pad's answer: closed, or a message on it.
+    void type(const char* code)
+    {
+        QTest::keyClicks(pad(), code);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !pad() || !pad()->message().isEmpty(); }, 1000));
+    }
+
+    QWidget screen;
+};
+
+} // namespace
+
+TEST(SelectCaissierTest, AWrongCodeKeepsThePadOpenAndTheRightOneMakesTheCashierActive)
 {
     Merchant merchant;
     TestUi ui;
-    ui.dialogs.dialogAnswers = {QString("1235"), QVariant(), QString("12"), QString("1234")};
+    PadScreen pads(ui);
     ui.navigator.push(new QWidget); // the till under the picker
     auto* page = new SelectCaissierPage(false);
     auto picked = ui.navigator.pushForResult(page, PushOptions{.dismissible = false});
@@ -146,30 +173,46 @@ TEST(SelectCaissierTest, RightCodeMakesTheCashierActiveAndEndsThePickerWithTrue)
     auto* awa = page->findChild<QAbstractButton*>("caissierTile0");
     ASSERT_NE(awa, nullptr);
     EXPECT_EQ(awa->text(), "Awa");
-    awa->click(); // wrong code
-    QTest::qWait(1);
-    EXPECT_EQ(ui.messages.lastText(), "Code incorrect");
-    EXPECT_EQ(ui.messages.shown.back().background, theme::danger);
-    awa->click(); // dismissed
-    awa->click(); // fewer than four digits
-    QTest::qWait(1);
-    EXPECT_EQ(ui.messages.shown.size(), 1u) << "a dismissed dialog or a short code does nothing";
+    awa->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pads.pad(); }, 1000));
+    pads.type("5678"); // Jean-Baptiste's code
+    ASSERT_TRUE(pads.pad()) << "a wrong code keeps the pad open";
+    EXPECT_EQ(pads.pad()->message(), "Code incorrect");
+    screenshots::save(pads.screen, "pin-pad-wrong-code");
+    EXPECT_EQ(pads.pad()->code(), "");
     EXPECT_FALSE(CaissierService::getActiveCaissier());
     EXPECT_EQ(ui.navigator.top(), page);
 
-    awa->click();
+    QTest::keyClicks(pads.pad(), "1");
+    EXPECT_EQ(pads.pad()->message(), "") << "a new digit clears the message";
+    QTest::keyClicks(pads.pad(), "234");
     EXPECT_EQ(awaitTask(std::move(picked)), QVariant(true));
     EXPECT_EQ(CaissierService::getActiveCaissier()->id, "1");
     EXPECT_EQ(CaissierService::getActiveCaissier()->nom, "Awa");
-    EXPECT_EQ(ui.dialogs.dialogContents, std::vector<QString>(4, "pinPadDialog"));
+    EXPECT_EQ(ui.dialogs.dialogContents, std::vector<QString>{"pinPadDialog"}) << "one pad for both tries";
     EXPECT_TRUE(ui.dialogs.dialogOptions.back().dismissible) << "a tap outside the pad dismisses it";
+}
+
+TEST(SelectCaissierTest, ADismissedPadChoosesNobody)
+{
+    Merchant merchant;
+    TestUi ui;
+    ui.dialogs.dialogAnswers = {QVariant(), QString("1234")}; // dismissed; a code that went round the check
+    SelectCaissierPageState state(false, [](const QString&, PinPadRules) { return new QWidget; });
+    state.load();
+    int finished = 0;
+    QObject::connect(&state, &SelectCaissierPageState::finished, [&] { ++finished; });
+    awaitTask(state.selectCaissier("Awa"));
+    awaitTask(state.selectCaissier("Awa"));
+    EXPECT_EQ(finished, 0);
+    EXPECT_FALSE(CaissierService::getActiveCaissier());
 }
 
 TEST(SelectCaissierTest, CloseIsOfferedOnlyWhenAllowedAndEndsWithFalse)
 {
     Merchant merchant;
     TestUi ui;
-    SelectCaissierPageState locked(false, [](const QString&) { return new QWidget; });
+    SelectCaissierPageState locked(false, [](const QString&, PinPadRules) { return new QWidget; });
     int finished = 0;
     QObject::connect(&locked, &SelectCaissierPageState::finished, [&] { ++finished; });
     locked.close();
@@ -186,7 +229,7 @@ TEST(SelectCaissierTest, CloseIsOfferedOnlyWhenAllowedAndEndsWithFalse)
     EXPECT_FALSE(CaissierService::getActiveCaissier());
 }
 
-TEST(SelectCaissierTest, NoCashierShowsTheEmptyTextAndAChoiceAfterASignOutWritesNothing)
+TEST(SelectCaissierTest, NoCashierShowsTheEmptyTextAndACodeAfterASignOutWritesNothing)
 {
     Merchant merchant;
     TestUi ui;
@@ -197,25 +240,12 @@ TEST(SelectCaissierTest, NoCashierShowsTheEmptyTextAndAChoiceAfterASignOutWrites
     ASSERT_TRUE(QTest::qWaitFor([&] { return !empty.state().isLoading(); }, 1000));
     EXPECT_TRUE(empty.findChild<QLabel*>("emptyText")->isVisible());
 
-    // The code dialog stays open while the merchant signs out and another signs in.
+    // The code pad stays open while the merchant signs out and another signs in: its code writes nothing.
     DBHelper::instance().replaceCaissiers(kMerchant, nlohmann::json::array({caissier(1, "Awa", "abc", kAwaDigest)}));
-    QWidget screen;
-    screen.resize(480, 800);
-    screen.show();
-    ui.dialogs.liveScreen = &screen;
-    SelectCaissierPageState state(false, [](const QString&) {
-        auto* pad = new QWidget;
-        pad->setObjectName("heldPad");
-        return pad;
-    });
-    state.load();
-    bool chose = false;
-    QObject::connect(&state, &SelectCaissierPageState::finished, [&] { chose = true; });
-    auto choice = state.selectCaissier("Awa");
+    SelectCaissierPageState state(false, [](const QString&, PinPadRules) { return new QWidget; });
+    const SessionStamp opened = SessionStamp::current();
     merchant.platform.preferences().setInt("user_id", kMerchant + 1);
-    ui.dialogs.close(screen.findChild<QWidget*>("heldPad"), QString("1234"));
-    awaitTask(std::move(choice));
-    EXPECT_FALSE(chose);
+    EXPECT_EQ(state.checkCode("Awa", "1234", opened), "Impossible de vérifier le code. Réessayez.");
     EXPECT_FALSE(CaissierService::getActiveCaissier());
 }
 
@@ -335,4 +365,113 @@ TEST(CashierLockTest, LockScreenCannotBeDismissedAndOpensWithTheCodeTypedOnTheKe
     EXPECT_EQ(awaitTask(std::move(unlocked)), QVariant(true));
     EXPECT_EQ(stack->depth(), 1);
     ui::install(previous);
+}
+
+TEST(PinAttemptsTest, FiveWrongCodesInARowWaitThirtySecondsThenTwiceAsLongUpToAQuarterOfAnHour)
+{
+    const std::pair<qint64, qint64> waits[] = {{0, 0},     {4, 0},     {5, 30},    {6, 60},  {7, 120},
+                                               {8, 240},   {9, 480},   {10, 900},  {11, 900}, {1'000'000, 900}};
+    for (const auto& [failures, seconds] : waits) {
+        SCOPED_TRACE(failures);
+        EXPECT_EQ(PinAttempts::waitAfter(failures), seconds);
+    }
+}
+
+namespace {
+
+// Types a whole code on the lock and lets its check end.
+void typeOnLock(CashierLockPageState& lock, const char* code)
+{
+    for (const QChar digit : QString::fromLatin1(code))
+        lock.addDigit(digit);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !lock.isBusy(); }, 1000));
+}
+
+const QString kWrongOnLock = QStringLiteral("Code PIN incorrect. Seul Awa peut déverrouiller.");
+// The figure and its unit joined by a no-break space.
+const QString kWait30s = QStringLiteral("Trop de codes erronés. Réessayez dans 30\u00A0s.");
+const QString kWait1s = QStringLiteral("Trop de codes erronés. Réessayez dans 1\u00A0s.");
+const QString kWait1min = QStringLiteral("Trop de codes erronés. Réessayez dans 1\u00A0min.");
+
+} // namespace
+
+TEST(CashierLockTest, FiveWrongCodesMakeTheLockWaitAndSaySoAcrossARestartUntilTheRightCode)
+{
+    Merchant merchant;
+    FakeClock& clock = merchant.platform.clock();
+    auto lock = std::make_unique<CashierLockPageState>(kMerchant, "1", "Awa");
+    for (int i = 0; i < 4; ++i) {
+        typeOnLock(*lock, "1111");
+        EXPECT_EQ(lock->error(), kWrongOnLock);
+    }
+    typeOnLock(*lock, "5678"); // another cashier's code counts as a wrong one
+    EXPECT_TRUE(lock->isWaiting());
+    EXPECT_EQ(lock->error(), kWait30s);
+    {
+        CashierLockPage shown(kMerchant, "1", "Awa"); // the lock screen says so from the moment it shows
+        shown.resize(800, 600);
+        screenshots::save(shown, "lock-wait");
+        EXPECT_EQ(shown.findChild<QLabel*>("lockError")->text(), kWait30s);
+    }
+    lock->addDigit('1');
+    EXPECT_EQ(lock->digitCount(), 0) << "no digit is taken while the lock waits";
+
+    clock.advance(29'500);
+    lock->refreshWait();
+    EXPECT_EQ(lock->error(), kWait1s);
+    // The till closed and opened again meanwhile: the wait goes on.
+    merchant.platform.reopenPreferences();
+    lock = std::make_unique<CashierLockPageState>(kMerchant, "1", "Awa");
+    EXPECT_EQ(lock->error(), kWait1s);
+    clock.advance(500);
+    lock->refreshWait();
+    EXPECT_FALSE(lock->isWaiting());
+    EXPECT_EQ(lock->error(), "");
+
+    typeOnLock(*lock, "1111");
+    EXPECT_EQ(lock->error(), kWait1min) << "the sixth waits twice as long";
+    clock.advance(-3'600'000); // the clock set back an hour does not make it longer
+    lock->refreshWait();
+    EXPECT_EQ(lock->error(), kWait1min);
+    clock.advance(3'600'000 + 60'000);
+    lock->refreshWait();
+
+    int unlocked = 0;
+    QObject::connect(lock.get(), &CashierLockPageState::unlocked, [&] { ++unlocked; });
+    typeOnLock(*lock, "1234");
+    EXPECT_EQ(unlocked, 1);
+    CashierLockPageState again(kMerchant, "1", "Awa");
+    typeOnLock(again, "1111");
+    EXPECT_EQ(again.error(), kWrongOnLock) << "the right code started the count afresh";
+}
+
+TEST(SelectCaissierTest, ThePadCountsWrongCodesWithTheLockAndWaitsAfterTheFifth)
+{
+    Merchant merchant;
+    TestUi ui;
+    PadScreen pads(ui);
+    CashierLockPageState lock(kMerchant, "1", "Awa");
+    for (int i = 0; i < 4; ++i)
+        typeOnLock(lock, "9999");
+    SelectCaissierPageState state(false, [](const QString& nom, PinPadRules rules) { return new PinPadDialog(nom, std::move(rules)); });
+    state.load();
+    bool chose = false;
+    QObject::connect(&state, &SelectCaissierPageState::finished, [&](bool chosen) { chose = chosen; });
+    auto choice = state.selectCaissier("Awa");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pads.pad(); }, 1000));
+
+    pads.type("9999");
+    ASSERT_TRUE(pads.pad());
+    EXPECT_EQ(pads.pad()->message(), kWait30s);
+    screenshots::save(pads.screen, "pin-pad-wait");
+    QTest::keyClicks(pads.pad(), "12");
+    EXPECT_EQ(pads.pad()->code(), "") << "no digit is taken while the pad waits";
+
+    merchant.platform.clock().advance(30'000);
+    pads.pad()->refreshWait();
+    EXPECT_EQ(pads.pad()->message(), "");
+    pads.type("1234");
+    awaitTask(std::move(choice));
+    EXPECT_TRUE(chose);
+    EXPECT_EQ(CaissierService::getActiveCaissier()->nom, "Awa");
 }

@@ -134,17 +134,17 @@ TEST(TillCatalogueReadTest, ASearchOrCategoryChosenBeforeTheWholeCatalogueApplie
          {"Simba", "Primus 50 cl", "Primus 72 cl", "Primus 33 cl"}},
         {"", QStringLiteral("Autres"), {}, {"Brochette"}},
         {"PRIMUS", std::nullopt, {"Primus 50 cl", "Primus 72 cl"}, {"Primus 50 cl", "Primus 72 cl", "Primus 33 cl"}},
-        {"u", QStringLiteral("Plats"), {}, {"Pondu"}},
+        {"u", QStringLiteral("Plats"), {"Primus 50 cl", "Primus 72 cl"},
+         {"Primus 50 cl", "Primus 72 cl", "Eau Vive", "Primus 33 cl", "Pondu"}}, // a name looks beyond the chip
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.search);
         LargeCatalogueTill till;
         POSHomePageState& state = till.start(3);
-        state.searchProduct(QString::fromUtf8(c.search));
         if (c.category)
             state.selectCategory(c.category);
-        else
-            state.applyFilters(); // the search's wait over, as its timer does
+        state.searchProduct(QString::fromUtf8(c.search));
+        state.applyFilters(); // the search's wait over, as its timer does
         EXPECT_EQ(names(state.visibleProducts()), c.beforeTheRead);
         ASSERT_TRUE(till.readEnded());
         EXPECT_EQ(names(state.visibleProducts()), c.afterTheRead);

@@ -1,5 +1,5 @@
-// The till's catalogue: category chips, filters, the debounced search, the picture memo and the
-// currency settings it reloads.
+// The till's catalogue: category chips, filters, the search (accents and case aside, every category,
+// Enter for the only match), the picture memo and the currency settings it reloads.
 
 #include "till_fixture.h"
 
@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -55,23 +57,102 @@ TEST(TillCatalogueTest, ChipsInCodeUnitOrderWithAutresOnceAndLast)
     EXPECT_EQ(till.state->visibleProducts().size(), 6);
 }
 
-TEST(TillCatalogueTest, CategoryAndSearchFilterTogether)
+TEST(TillCatalogueTest, AChipFiltersUntilANameIsTypedWhichLooksInEveryCategory)
 {
     CatalogueTill till;
     POSHomePageState& state = *till.state;
+    QSignalSpy cleared(&state, &POSHomePageState::searchCleared);
     state.selectCategory(QStringLiteral("Autres"));
     EXPECT_EQ(names(state.visibleProducts()), (QStringList{"Pain", "Beignet", "Colis"}));
     state.selectCategory(QStringLiteral("Bière"));
     EXPECT_EQ(names(state.visibleProducts()), (QStringList{"Coca-Cola", "Primus"}));
 
-    state.searchProduct(QStringLiteral("COLA"));
+    state.searchProduct(QStringLiteral("EAU"));
     till.fireSearchTimer();
-    EXPECT_EQ(names(state.visibleProducts()), (QStringList{"Coca-Cola"}));
-    state.selectCategory(std::nullopt);
-    EXPECT_EQ(names(state.visibleProducts()), (QStringList{"Coca-Cola"}));
+    EXPECT_EQ(names(state.visibleProducts()), (QStringList{"Eau Vive"})) << "filed under eau, found from Bière";
+    EXPECT_EQ(state.categoryShown(), std::nullopt) << "the chips show every category as searched";
+    state.searchProduct(QString());
+    till.fireSearchTimer();
+    EXPECT_EQ(names(state.visibleProducts()), (QStringList{"Coca-Cola", "Primus"})) << "the chip again once the name goes";
+    EXPECT_EQ(state.categoryShown(), QStringLiteral("Bière"));
+
     state.searchProduct(QStringLiteral("co"));
     till.fireSearchTimer();
     EXPECT_EQ(names(state.visibleProducts()), (QStringList{"Coca-Cola", "Colis"}));
+    EXPECT_EQ(cleared.count(), 0);
+    state.selectCategory(QStringLiteral("Autres")); // a chip tapped while a name is typed: the chip wins
+    EXPECT_EQ(cleared.count(), 1);
+    EXPECT_EQ(state.searchQuery(), QString());
+    EXPECT_EQ(names(state.visibleProducts()), (QStringList{"Pain", "Beignet", "Colis"}));
+}
+
+TEST(TillCatalogueTest, SearchIgnoresAccentsAndCase)
+{
+    ProductCatalogue catalogue({tillProduct(1, "Café noir"), tillProduct(2, "CAFÉ AU LAIT"), tillProduct(3, "Œuf dur"),
+                                tillProduct(4, "Crème glacée"), tillProduct(5, "Thé à la menthe"), tillProduct(6, "Cafetière")});
+    struct Case {
+        const char* query;
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        {"cafe", {0, 1, 5}},  {"Café", {0, 1, 5}}, {"CAFE AU", {1}},  {"oeuf", {2}},    {"ŒUF", {2}},
+        {"creme glacee", {3}}, {"the a la", {4}},   {"thé À", {4}},    {"cafè", {0, 1, 5}}, {"crème brûlée", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(catalogue.filter(QString::fromUtf8(c.query), std::nullopt), c.rows);
+    }
+}
+
+TEST(TillCatalogueTest, EnterAddsTheOnlyMatchAndEmptiesTheSearchOtherwiseItSaysWhy)
+{
+    CatalogueTill till;
+    POSHomePageState& state = *till.state;
+    state.selectCategory(QStringLiteral("Autres"));
+    QSignalSpy cleared(&state, &POSHomePageState::searchCleared);
+
+    state.searchProduct(QStringLiteral("co"));
+    EXPECT_FALSE(state.addOnlySearchMatch());
+    EXPECT_EQ(till.ui.messages.lastText(), "2 produits correspondent à « co » : touchez celui à ajouter.");
+    EXPECT_EQ(names(state.visibleProducts()), (QStringList{"Coca-Cola", "Colis"})) << "shown at once, not 250 ms later";
+    state.searchProduct(QStringLiteral("cocaa"));
+    EXPECT_FALSE(state.addOnlySearchMatch());
+    EXPECT_EQ(till.ui.messages.lastText(), "Aucun produit ne correspond à « cocaa ».");
+    EXPECT_TRUE(state.cart().isEmpty());
+    EXPECT_EQ(cleared.count(), 0);
+
+    // A scanner types the name and Enter at once, before the search has waited its 250 ms.
+    state.searchProduct(QStringLiteral("PRIMUS"));
+    EXPECT_TRUE(state.addOnlySearchMatch());
+    ASSERT_EQ(state.cart().lineCount(), 1);
+    EXPECT_EQ(state.cart().lines()[0].product.nom, "Primus") << "found outside the chosen category";
+    EXPECT_EQ(cleared.count(), 1);
+    EXPECT_EQ(state.searchQuery(), QString());
+    EXPECT_EQ(names(state.visibleProducts()), (QStringList{"Pain", "Beignet", "Colis"}));
+    EXPECT_FALSE(state.findChild<QTimer*>(QStringLiteral("searchDebounce"))->isActive());
+
+    EXPECT_FALSE(state.addOnlySearchMatch()) << "Enter on an empty field adds nothing";
+    EXPECT_EQ(state.cart().lineCount(), 1);
+}
+
+TEST(TillCatalogueTest, EnterFindsAProductBeyondTheFirstRowsShownAtTheStart)
+{
+    TillFixture till;
+    std::vector<ProductModel> products;
+    for (qint64 id = 1; id <= 12; ++id)
+        products.push_back(tillProduct(id, QStringLiteral("Article %1").arg(id, 2, 10, QLatin1Char('0'))));
+    DBHelper::instance().insertProducts(products);
+    till.state = std::make_unique<POSHomePageState>(till.screens);
+    till.state->setFirstCatalogueRows(5);
+    awaitTask(till.state->start()); // the rest of the catalogue is still on its way
+    ASSERT_FALSE(till.state->isCatalogueWhole());
+    const std::vector<ProductModel>& shown = till.state->allProducts();
+    ASSERT_TRUE(std::none_of(shown.begin(), shown.end(), [](const ProductModel& p) { return p.nom == "Article 12"; }));
+
+    till.state->searchProduct(QStringLiteral("article 12"));
+    EXPECT_TRUE(till.state->addOnlySearchMatch());
+    ASSERT_EQ(till.state->cart().lineCount(), 1);
+    EXPECT_EQ(till.state->cart().lines()[0].product.nom, "Article 12");
 }
 
 TEST(TillCatalogueTest, TwoQuickKeystrokesRefilterOnceWithTheLongerText)

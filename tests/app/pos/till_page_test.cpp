@@ -9,6 +9,7 @@
 #include "pos/pos_home_page.h"
 #include "pos/pos_home_state.h"
 #include "services/caissier_service.h"
+#include "services/till_lock.h"
 #include "pos/catalogue/product_grid_model.h"
 #include "pos/catalogue/product_grid_view.h"
 #include "ui/pull_to_refresh.h"
@@ -17,6 +18,7 @@
 #include "support/paint_recorder.h"
 #include "support/test_platform.h"
 #include "ui/navigation_stack.h"
+#include "ui/snack_bar.h"
 #include "ui/snack_bar_host.h"
 #include "ui/theme.h"
 
@@ -29,6 +31,7 @@
 #include <QToolButton>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -51,33 +54,46 @@ ProductModel product(qint64 id, const char* nom, const char* categorie, double p
     return p;
 }
 
+// The merchant of the screen tests, offline, with five products and a printer.
+void prepareMerchant(TestPlatform& platform)
+{
+    theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    platform.connectivity().set(Connectivity::None);
+    PreferencesStore& preferences = platform.preferences();
+    preferences.setInt("user_id", 1);
+    preferences.setString("api_token", "");
+    preferences.setString("company_name", "Snack-Bar Le Baobab Doré");
+    preferences.setString("usb_printer_name", "POS-80");
+    preferences.setInt("usb_printer_width_mm", 80);
+    DBHelper::instance().initForUser(1);
+    DBHelper::instance().saveCurrencySettings("CDF", std::nullopt, 1, 2850);
+    DBHelper::instance().insertProducts({
+        product(1, "Primus 72 cl", "Bières", 2500, 48), product(2, "Coca-Cola 33 cl", "Sucreries", 1500, 0),
+        product(3, "Brochettes de chèvre", "Grillades", 4000, std::nullopt),
+        product(4, "Eau Vive 1,5 L", "Eaux", 1000, 12), product(5, "Frites", "Accompagnements", 2000, 30),
+    });
+}
+
+// Shows the application root at `size`, active, as the host would, and lets the session gate open
+// what it opens.
+void showApp(MyApp& app, QSize size)
+{
+    app.resize(size);
+    app.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&app));
+    app.activateWindow(); // shortcuts need the active window
+    QApplication::setActiveWindow(&app);
+}
+
 // The till opened by the session gate, offline, in a window of the given size.
 struct TillWindow {
     // `beforeStart` prepares the merchant's store before the till opens.
     explicit TillWindow(QSize size, const std::function<void(TestPlatform&)>& beforeStart = {})
     {
-        theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-        platform.connectivity().set(Connectivity::None);
-        PreferencesStore& preferences = platform.preferences();
-        preferences.setInt("user_id", 1);
-        preferences.setString("api_token", "");
-        preferences.setString("company_name", "Snack-Bar Le Baobab Doré");
-        preferences.setString("usb_printer_name", "POS-80");
-        preferences.setInt("usb_printer_width_mm", 80);
-        DBHelper::instance().initForUser(1);
-        DBHelper::instance().saveCurrencySettings("CDF", std::nullopt, 1, 2850);
-        DBHelper::instance().insertProducts({
-            product(1, "Primus 72 cl", "Bières", 2500, 48), product(2, "Coca-Cola 33 cl", "Sucreries", 1500, 0),
-            product(3, "Brochettes de chèvre", "Grillades", 4000, std::nullopt),
-            product(4, "Eau Vive 1,5 L", "Eaux", 1000, 12), product(5, "Frites", "Accompagnements", 2000, 30),
-        });
+        prepareMerchant(platform);
         if (beforeStart)
             beforeStart(platform);
-        app.resize(size);
-        app.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&app));
-        app.activateWindow(); // shortcuts need the active window
-        QApplication::setActiveWindow(&app);
+        showApp(app, size);
         EXPECT_TRUE(QTest::qWaitFor([&] { return page() && !page()->state().isLoading(); }, 5000));
         QApplication::processEvents();
     }
@@ -173,33 +189,47 @@ TEST(TillPageTest, PayingFromThePanelRecordsAndPrints)
     EXPECT_FALSE(change->isVisible());
 }
 
-// The smallest wide till, and the narrow one's sheet, with every row of the panel shown: VAT, the
-// dollar rate, the amount typed with its equivalents and change, and in tables mode the table's banner
-// and buttons. The cashier keeps seeing whole cart lines, everything needed to pay is in view, and
-// typing the amount moves nothing.
-TEST(TillPageTest, TheCartPanelKeepsItsLinesInViewAndTypingMovesNothing)
+// The counters' screens, wide (800 × 600 to 1366 × 768) and narrow (the panel in a sheet), with five
+// cart lines and every row of the panel shown: VAT, the dollar rate, the amount typed with its
+// equivalents and change, and in tables mode the table's banner and buttons. The cashier keeps seeing
+// whole cart lines, the newest one among them; the amount field, the change and the pay button are in
+// view without scrolling; and typing the amount moves nothing.
+TEST(TillPageTest, AtEveryScreenSizeTheAmountTheChangeAndPayAreInViewAndTypingMovesNothing)
 {
     struct Case {
         const char* name;
         QSize size;
         bool tablesMode;
+        int linesInView;
     };
-    for (const Case& c : {Case{"till-wide-every-row", QSize(1280, 720), false},
-                          Case{"till-wide-every-row-table", QSize(1280, 720), true},
-                          Case{"till-narrow-sheet-every-row-table", QSize(480, 800), true},
-                          Case{"till-small-sheet-every-row", QSize(360, 640), false}}) {
+    for (const Case& c : {Case{"till-800x600", QSize(800, 600), false, 2},
+                          Case{"till-800x600-table", QSize(800, 600), true, 1},
+                          Case{"till-1024x768", QSize(1024, 768), false, 3},
+                          Case{"till-1024x768-table", QSize(1024, 768), true, 3},
+                          Case{"till-1280x720", QSize(1280, 720), false, 4},
+                          Case{"till-1280x720-table", QSize(1280, 720), true, 4},
+                          Case{"till-1366x768-table", QSize(1366, 768), true, 4},
+                          Case{"till-narrow-sheet-every-row-table", QSize(480, 800), true, 2},
+                          Case{"till-small-sheet-every-row", QSize(360, 640), false, 2}}) {
         SCOPED_TRACE(c.name);
         TillWindow till(c.size, [&](TestPlatform& platform) {
             platform.preferences().setBool("tva_enabled", true);
             platform.preferences().setDouble("tva_rate", 16);
             platform.preferences().setBool(table_keys::tablesMode(1), c.tablesMode);
         });
-        for (int position : {0, 1, 2})
+        if (c.tablesMode) // a table served: its banner, and the order ticket's button once it holds lines
+            till.state().loadDraftIntoCart(TableDraft{7, QStringLiteral("Awa"), {}, QDateTime::currentDateTime(), QDateTime::currentDateTime()}, false);
+        for (int position = 0; position < 5; ++position)
             till.tapTile(position);
-        if (c.tablesMode)
-            till.state().loadDraftIntoCart(TableDraft{7, QStringLiteral("Awa"), {}, QDateTime::currentDateTime(), QDateTime::currentDateTime()}, true);
         QWidget* panel = till.find("cartPanel");
-        if (!till.page()->isWideLayout()) {
+        const auto wholeInView = [](const QWidget* widget) {
+            return !widget->visibleRegion().isEmpty() && widget->visibleRegion().boundingRect() == widget->rect();
+        };
+        const QList<QWidget*> lines = panel->findChildren<QWidget*>("cartLine");
+        ASSERT_EQ(lines.size(), 5);
+        if (till.page()->isWideLayout()) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return wholeInView(lines.back()); }, 1000)) << "the newest line comes into view";
+        } else {
             QTest::mouseClick(till.find<QPushButton>("openCartButton"), Qt::LeftButton);
             ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 2000));
             QTest::qWait(400); // the sheet rises
@@ -230,17 +260,51 @@ TEST(TillPageTest, TheCartPanelKeepsItsLinesInViewAndTypingMovesNothing)
             EXPECT_TRUE(till.find(name)->isVisible()) << name;
 
         EXPECT_EQ(till.app.size(), c.size) << "the panel never pushes the window past the screen";
-        const auto wholeInView = [](const QWidget* widget) {
-            return !widget->visibleRegion().isEmpty() && widget->visibleRegion().boundingRect() == widget->rect();
-        };
         int linesInView = 0;
-        for (const QWidget* line : panel->findChildren<QWidget*>("cartLine"))
+        for (const QWidget* line : lines)
             linesInView += wholeInView(line) ? 1 : 0;
-        EXPECT_GE(linesInView, 2);
+        EXPECT_GE(linesInView, c.linesInView);
         for (const char* name : {"receivedField", "change", "changeEquivalent", "payButton", "total"})
             EXPECT_TRUE(wholeInView(till.find(name))) << name << " is cut";
         EXPECT_TRUE(till.find<QPushButton>("payButton")->isEnabled());
         till.screenshot(c.name);
+
+        // As the panel stands before anyone scrolls it.
+        till.find<QScrollArea>("paymentScroll")->verticalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        for (const char* name : {"receivedField", "change", "payButton"})
+            EXPECT_TRUE(wholeInView(till.find(name))) << name << " needs scrolling";
+    }
+}
+
+TEST(TillPageTest, TheSuccessMessageStaysOffThePayButtonOnWideAndNarrowTills)
+{
+    for (const QSize size : {QSize(800, 600), QSize(1280, 720), QSize(480, 800)}) {
+        SCOPED_TRACE(size.width());
+        TillWindow till(size);
+        till.tapTile(0);
+        QWidget* panel = till.find("cartPanel");
+        if (!till.page()->isWideLayout()) {
+            QTest::mouseClick(till.find<QPushButton>("openCartButton"), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 2000));
+        }
+        QTest::keyClicks(till.find<QLineEdit>("receivedField"), "5000");
+        auto* pay = till.find<QPushButton>("payButton");
+        const QRect payPlace(pay->mapTo(&till.app, QPoint(0, 0)), pay->size());
+        QTest::mouseClick(pay, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return till.app.snackBars().currentText().startsWith("Paiement effectué"); }, 5000));
+        const QWidget* bar = till.app.snackBars().currentBar();
+        const QRect barPlace(bar->mapTo(&till.app, QPoint(0, 0)), bar->size());
+        EXPECT_TRUE(till.app.rect().contains(barPlace));
+        if (till.page()->isWideLayout()) {
+            EXPECT_FALSE(barPlace.intersects(QRect(panel->mapTo(&till.app, QPoint(0, 0)), panel->size())))
+                << "over the cart panel, where the pay button and the change are";
+            EXPECT_FALSE(barPlace.intersects(payPlace));
+        } else {
+            const QWidget* bottomBar = till.find("bottomCartBar");
+            EXPECT_FALSE(barPlace.intersects(QRect(bottomBar->mapTo(&till.app, QPoint(0, 0)), bottomBar->size())));
+        }
+        till.screenshot(size.width() == 1280 ? "till-paid-message-wide" : size.width() == 800 ? "till-paid-message-800" : "till-paid-message-narrow");
     }
 }
 
@@ -268,11 +332,18 @@ TEST(TillPageTest, NarrowTillOpensTheCartInASheet)
     EXPECT_TRUE(till.find("bottomCartBar")->isVisible());
 }
 
-TEST(TillPageTest, CtrlFReachesTheSearchField)
+TEST(TillPageTest, CtrlFReachesTheSearchFieldWhereANameAndEnterAddTheProduct)
 {
     TillWindow till(QSize(1280, 720));
     QTest::keyClick(till.app.windowHandle(), Qt::Key_F, Qt::ControlModifier); // as the keyboard delivers it
-    EXPECT_TRUE(till.find("searchField")->hasFocus());
+    auto* search = till.find<QLineEdit>("searchField");
+    EXPECT_TRUE(search->hasFocus());
+    QTest::keyClicks(search, "EAU VIVE"); // as a scanner types it, Enter at once
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_EQ(till.state().cart().lineCount(), 1);
+    EXPECT_EQ(till.state().cart().lines()[0].product.nom, "Eau Vive 1,5 L");
+    EXPECT_EQ(search->text(), "");
+    EXPECT_TRUE(search->hasFocus()) << "ready for the next product";
 }
 
 TEST(TillPageTest, TheLockButtonLocksTheTillUntilTheActiveCashiersCode)
@@ -296,6 +367,80 @@ TEST(TillPageTest, TheLockButtonLocksTheTillUntilTheActiveCashiersCode)
 
     QTest::keyClicks(lock, "2468");
     EXPECT_TRUE(QTest::qWaitFor([&] { return till.app.navigation().top() == page; }, 5000));
+}
+
+TEST(TillPageTest, ATillClosedWhileLockedOpensLockedUntilTheActiveCashiersCode)
+{
+    TestPlatform platform;
+    prepareMerchant(platform);
+    DBHelper::instance().replaceCaissiers(1, nlohmann::json::array({
+        {{"id", 3}, {"nom", "Awa"}, {"pin_salt", "sel"}, {"pin_hash", CaissierService::pinDigest("2468", "sel").toStdString()}, {"actif", 1}},
+    }));
+    CaissierService::setActiveCaissier(3, "Awa");
+    const auto lockOf = [](const MyApp& app) { return qobject_cast<CashierLockPage*>(app.navigation().top()); };
+    const auto tillOf = [](const MyApp& app) { return qobject_cast<POSHomePage*>(app.navigation().top()); };
+    {
+        MyApp app;
+        showApp(app, QSize(1280, 720));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tillOf(app) && !tillOf(app)->state().isLoading(); }, 5000));
+        QTest::mouseClick(app.findChild<QToolButton*>("lockButton"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lockOf(app); }, 2000));
+    } // the window is closed while the till is locked
+
+    for (const bool typeTheCode : {false, true}) {
+        SCOPED_TRACE(typeTheCode ? "second start" : "first start");
+        platform.reopenPreferences(); // as the process that starts again reads them
+        MyApp app;
+        showApp(app, QSize(1280, 720));
+        CashierLockPage* lock = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (lock = lockOf(app)); }, 5000));
+        EXPECT_EQ(lock->findChild<QLabel*>("lockCaissierName")->text(), "Awa");
+        ASSERT_EQ(app.navigation().depth(), 2) << "over the till, which stays underneath";
+        EXPECT_TRUE(qobject_cast<POSHomePage*>(app.navigation().screens().front()));
+        QTest::keyClick(lock, Qt::Key_Escape);
+        EXPECT_EQ(lockOf(app), lock);
+        if (!typeTheCode)
+            continue; // closed again without the code: still locked at the next start
+        QTest::keyClicks(lock, "2468");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tillOf(app); }, 5000));
+    }
+
+    platform.reopenPreferences();
+    EXPECT_FALSE(TillLock::isLocked()) << "the code opened it for good";
+    EXPECT_EQ(CaissierService::getActiveCaissier()->nom, "Awa");
+}
+
+TEST(TillPageTest, AnOfflineStartWithCashiersButNoneActiveAsksWhoTakesTheTillOverIt)
+{
+    // Offline the start has nothing to wait for: it asks for the picker while the till is being made.
+    TestPlatform platform;
+    prepareMerchant(platform);
+    DBHelper::instance().replaceCaissiers(1, nlohmann::json::array({
+        {{"id", 3}, {"nom", "Awa"}, {"pin_salt", "sel"}, {"pin_hash", CaissierService::pinDigest("2468", "sel").toStdString()}, {"actif", 1}},
+    }));
+    MyApp app;
+    showApp(app, QSize(1280, 720));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.navigation().top()->objectName() == "selectCaissierPage"; }, 5000));
+    ASSERT_EQ(app.navigation().depth(), 2);
+    EXPECT_TRUE(qobject_cast<POSHomePage*>(app.navigation().screens().front()));
+}
+
+TEST(TillPageTest, ATillLockedToACashierWhoCanNoLongerOpenItAsksWhoTakesTheTill)
+{
+    TestPlatform platform;
+    prepareMerchant(platform);
+    DBHelper::instance().replaceCaissiers(1, nlohmann::json::array({
+        {{"id", 3}, {"nom", "Awa"}, {"pin_salt", "sel"}, {"pin_hash", CaissierService::pinDigest("2468", "sel").toStdString()}, {"actif", 0}},
+        {{"id", 4}, {"nom", "Jean"}, {"pin_salt", "sel"}, {"pin_hash", CaissierService::pinDigest("1357", "sel").toStdString()}, {"actif", 1}},
+    }));
+    CaissierService::setActiveCaissier(3, "Awa"); // deactivated at the back office since she locked it
+    TillLock::setLocked(true);
+    MyApp app;
+    showApp(app, QSize(1280, 720));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.navigation().top()->objectName() == "selectCaissierPage"; }, 5000));
+    EXPECT_EQ(app.navigation().depth(), 2);
+    EXPECT_FALSE(CaissierService::getActiveCaissier());
+    EXPECT_FALSE(TillLock::isLocked());
 }
 
 // The connectivity chip says "En ligne" only while the back office answers: after a failed request it
@@ -546,7 +691,7 @@ TEST(TillPageTest, TabGoesThroughTheSellingScreenInReadingOrder)
         "searchField", "categoryStrip", "categoryChipAll", "categoryChip", "categoryChip", "categoryChip",
         "categoryChip", "categoryChip", "productGrid", "cartLinesArea", "cartLineMinus#0", "cartLinePlus#0",
         "cartLinePrice#0", "cartLineRemove#0", "cartLineMinus#1", "cartLinePlus#1", "cartLinePrice#1",
-        "cartLineRemove#1", "paymentScroll", "cashMode", "paymentCurrency", "receivedField",
+        "cartLineRemove#1", "paymentScroll", "cashMode", "receivedField", "paymentCurrency",
         "payButton", "tillMenuButton", "lockButton", "syncIndicator"};
     EXPECT_EQ(visited, expected) << visited.join(QStringLiteral(" > ")).toStdString();
 }

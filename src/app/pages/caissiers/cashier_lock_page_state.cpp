@@ -2,8 +2,12 @@
 
 #include "platform/console.h"
 #include "services/caissier_service.h"
+#include "services/pin_attempts.h"
+#include "services/till_lock.h"
+#include "ui/safe_slot.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -27,13 +31,23 @@ QCoro::Task<std::optional<SqlRow>> verifyWithStore(QString nom, QString code, qi
 CashierLockPageState::CashierLockPageState(qint64 userId, QString caissierId, QString caissierNom, Verifier verifier,
                                            QObject* parent)
     : QObject(parent), userId_(userId), caissierId_(std::move(caissierId)), caissierNom_(std::move(caissierNom)),
-      verifier_(verifier ? std::move(verifier) : Verifier(&verifyWithStore))
+      verifier_(verifier ? std::move(verifier) : Verifier(&verifyWithStore)), waitTicker_(new QTimer(this))
 {
+    waitTicker_->setInterval(1000);
+    ui::connectSafely(waitTicker_, &QTimer::timeout, this, QStringLiteral("Verrou : attente"), [this] { refreshWait(); });
+    // A till locked during a wait and opened again: the wait goes on.
+    showWait();
 }
 
 void CashierLockPageState::addDigit(QChar digit)
 {
-    if (busy_ || !entry_.add(digit))
+    if (busy_)
+        return;
+    if (showWait()) {
+        emit changed();
+        return;
+    }
+    if (!entry_.add(digit))
         return;
     error_.clear();
     emit changed();
@@ -49,6 +63,52 @@ void CashierLockPageState::removeDigit()
     emit changed();
 }
 
+bool CashierLockPageState::showWait()
+{
+    const QString message = PinAttempts::waitMessage();
+    if (message.isEmpty()) {
+        if (waiting_) {
+            waiting_ = false;
+            error_.clear();
+            waitTicker_->stop();
+        }
+        return false;
+    }
+    waiting_ = true;
+    error_ = message;
+    if (!waitTicker_->isActive())
+        waitTicker_->start();
+    return true;
+}
+
+void CashierLockPageState::refreshWait()
+{
+    if (!waiting_)
+        return;
+    showWait();
+    emit changed();
+}
+
+void CashierLockPageState::recordFailure()
+{
+    try {
+        PinAttempts::recordFailure();
+    } catch (const std::exception& error) {
+        console::line(QStringLiteral("❌ Code erroné non compté : ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void CashierLockPageState::recordSuccess()
+{
+    try {
+        PinAttempts::recordSuccess();
+        TillLock::setLocked(false);
+    } catch (const std::exception& error) {
+        // The till opens now all the same; it may open locked at its next start.
+        console::line(QStringLiteral("❌ Déverrouillage non enregistré : ") + QString::fromUtf8(error.what()));
+    }
+}
+
 QCoro::Task<void> CashierLockPageState::verifyPin()
 {
     if (busy_)
@@ -57,6 +117,7 @@ QCoro::Task<void> CashierLockPageState::verifyPin()
     emit changed();
     QPointer<CashierLockPageState> self(this);
     bool opened = false;
+    bool wrongCode = false;
     QString failure;
     try {
         const std::optional<SqlRow> caissier = co_await verifier_(caissierNom_, entry_.code(), userId_);
@@ -64,8 +125,10 @@ QCoro::Task<void> CashierLockPageState::verifyPin()
             co_return;
         opened = caissier && textOf((*caissier)[QStringLiteral("id")]) == caissierId_
             && (*caissier)[QStringLiteral("nom")].text() == caissierNom_;
-        if (!opened)
+        if (!opened) {
+            wrongCode = true;
             failure = QStringLiteral("Code PIN incorrect. Seul %1 peut déverrouiller.").arg(caissierNom_);
+        }
     } catch (const std::exception& error) {
         if (!self)
             co_return;
@@ -74,11 +137,15 @@ QCoro::Task<void> CashierLockPageState::verifyPin()
     }
     busy_ = false;
     if (opened) {
+        recordSuccess();
         emit changed();
         emit unlocked();
         co_return;
     }
     entry_.clear();
-    error_ = failure;
+    if (wrongCode)
+        recordFailure();
+    if (!showWait())
+        error_ = failure;
     emit changed();
 }

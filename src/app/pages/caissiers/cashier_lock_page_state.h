@@ -2,6 +2,9 @@
 // The locked till: only the active cashier's code opens it. Digits are taken while fewer than four are
 // typed; the fourth starts the check at once. While a check runs (busy) every key is ignored. A code
 // of another cashier, even a valid one, is refused like a wrong one.
+//
+// Wrong codes count towards the till's wait (PinAttempts): while it lasts, digits are ignored and
+// the error line says how long is left. The right code ends the count and the lock (TillLock).
 
 #include "platform/sql_value.h"
 #include "pages/caissiers/pin_entry.h"
@@ -11,6 +14,8 @@
 
 #include <functional>
 #include <optional>
+
+class QTimer;
 
 class CashierLockPageState : public QObject {
     Q_OBJECT
@@ -26,9 +31,14 @@ public:
     int digitCount() const { return entry_.size(); }
     const QString& error() const { return error_; }
     bool isBusy() const { return busy_; }
+    // Codes are refused for a while after too many wrong ones.
+    bool isWaiting() const { return waiting_; }
 
     void addDigit(QChar digit);
     void removeDigit();
+    // Reads the wait again: the time left on the error line, or the line cleared once it is over.
+    // A timer calls it every second while a wait lasts.
+    void refreshWait();
 
 signals:
     void changed();
@@ -37,6 +47,10 @@ signals:
 
 private:
     QCoro::Task<void> verifyPin();
+    // True when a wait is under way (and its message shown).
+    bool showWait();
+    void recordFailure();
+    void recordSuccess();
 
     qint64 userId_;
     QString caissierId_;
@@ -45,4 +59,6 @@ private:
     PinEntry entry_;
     QString error_;
     bool busy_ = false;
+    bool waiting_ = false;
+    QTimer* waitTicker_;
 };

@@ -31,7 +31,8 @@ QWidget* centred(QWidget* content)
 
 SelectCaissierPage::SelectCaissierPage(bool canClose, QWidget* parent)
     : QWidget(parent),
-      state_(new SelectCaissierPageState(canClose, [](const QString& nom) { return new PinPadDialog(nom); }, this)),
+      state_(new SelectCaissierPageState(
+          canClose, [](const QString& nom, PinPadRules rules) { return new PinPadDialog(nom, std::move(rules)); }, this)),
       close_(new QToolButton), body_(new QStackedLayout), tilesPage_(new QWidget), tiles_(new QVBoxLayout(tilesPage_))
 {
     setObjectName(QStringLiteral("selectCaissierPage"));

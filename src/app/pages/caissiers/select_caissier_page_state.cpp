@@ -1,9 +1,9 @@
 #include "pages/caissiers/select_caissier_page_state.h"
 
-#include "pages/caissiers/session_stamp.h"
 #include "platform/console.h"
 #include "platform/platform.h"
 #include "services/caissier_service.h"
+#include "services/pin_attempts.h"
 #include "ui/theme.h"
 #include "ui/ui_services.h"
 
@@ -50,40 +50,51 @@ QCoro::Task<void> SelectCaissierPageState::selectCaissier(QString nom)
     choosing_ = true;
     QPointer<SelectCaissierPageState> self(this);
     const SessionStamp session = SessionStamp::current();
-    QVariant answer;
+    PinPadRules rules;
+    rules.check = [self, nom, session](const QString& code) -> std::optional<QString> {
+        if (!self)
+            return QStringLiteral("Impossible de vérifier le code. Réessayez.");
+        return self->checkCode(nom, code, session);
+    };
+    rules.wait = [] { return PinAttempts::waitMessage(); };
     try {
-        answer = co_await ui::dialogs().showDialog(codeDialog_(nom), true);
+        co_await ui::dialogs().showDialog(codeDialog_(nom, std::move(rules)), true);
     } catch (const std::exception& error) {
         console::line(QStringLiteral("❌ Dialogue du code : ") + QString::fromUtf8(error.what()));
     }
     if (!self)
         co_return;
     choosing_ = false;
-    const QString code = answer.toString();
-    if (code.size() != 4)
-        co_return;
-    if (!session.isStillCurrent() || !session.userId) {
-        console::line(QStringLiteral("⚠️ Choix du caissier abandonné : la session a changé"));
-        co_return;
-    }
+    if (chosen_)
+        emit finished(true);
+}
+
+std::optional<QString> SelectCaissierPageState::checkCode(const QString& nom, const QString& code,
+                                                          const SessionStamp& session)
+{
+    const QString cannotCheck = QStringLiteral("Impossible de vérifier le code. Réessayez.");
     try {
-        const std::optional<SqlRow> caissier = CaissierService::verifyPin(nom, code, *session.userId);
-        if (!caissier) {
-            showRedBar(QStringLiteral("Code incorrect"));
-            co_return;
+        if (const QString wait = PinAttempts::waitMessage(); !wait.isEmpty())
+            return wait;
+        if (!session.isStillCurrent() || !session.userId) {
+            console::line(QStringLiteral("⚠️ Choix du caissier abandonné : la session a changé"));
+            return cannotCheck;
         }
-        const std::optional<qint64> id = (*caissier)[QStringLiteral("id")].integer();
+        const std::optional<SqlRow> caissier = CaissierService::verifyPin(nom, code, *session.userId);
+        const std::optional<qint64> id = caissier ? (*caissier)[QStringLiteral("id")].integer() : std::nullopt;
         if (!id) {
-            showRedBar(QStringLiteral("Code incorrect"));
-            co_return;
+            PinAttempts::recordFailure();
+            const QString wait = PinAttempts::waitMessage();
+            return wait.isEmpty() ? QStringLiteral("Code incorrect") : wait;
         }
         CaissierService::setActiveCaissier(*id, nom);
+        chosen_ = true;
+        PinAttempts::recordSuccess();
+        return std::nullopt;
     } catch (const std::exception& error) {
         console::line(QStringLiteral("❌ Vérification du code : ") + QString::fromUtf8(error.what()));
-        showRedBar(QStringLiteral("Impossible de vérifier le code. Réessayez."));
-        co_return;
+        return chosen_ ? std::nullopt : std::optional<QString>(cannotCheck);
     }
-    emit finished(true);
 }
 
 void SelectCaissierPageState::close()
