@@ -362,6 +362,18 @@ TEST_F(WebPrintBridgeTest, KeepAliveAnswersInOrderAndClosesWhenItShould)
         EXPECT_TRUE(client.waitClosed());
     }
     {
+        SCOPED_TRACE("a chunked print with chunk extensions, then the next request on the same connection");
+        const QByteArray body = printBody("POS-58", "morceaux");
+        RawHttpClient client(port());
+        client.send(kChunkedPrintHead + QByteArray::number(10, 16) + " ;part=1\r\n" + body.left(10) + "\r\n"
+                    + chunked(body.mid(10)) + "0;end\r\n\r\n" + httpRequest("GET", "/status"));
+        EXPECT_EQ(client.next().value_or(HttpReply{}).status, 200);
+        EXPECT_EQ(client.next().value_or(HttpReply{}).json()["app"], "brindovel-bridge");
+        ASSERT_EQ(printers->jobs.size(), 1u);
+        EXPECT_EQ(printers->jobs[0].second, "morceaux");
+        printers->jobs.clear();
+    }
+    {
         SCOPED_TRACE("a client that waits for 100-continue gets it, then the answer");
         const QByteArray body = printBody("POS-80", "suite");
         RawHttpClient client(port());
@@ -391,6 +403,10 @@ TEST_F(WebPrintBridgeTest, MalformedRequestsAreRefusedAndClosed)
         {"a length and chunks at once", printHead + "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n4\r\n{}{}\r\n0\r\n\r\n"},
         {"two different lengths", printHead + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}"},
         {"a chunk size that is not hexadecimal", printHead + "Transfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n"},
+        {"a chunk size with a space inside", printHead + "Transfer-Encoding: chunked\r\n\r\n1 0\r\n0123456789abcdef\r\n0\r\n\r\n"},
+        {"a chunk's data not followed by its line end",
+         printHead + "Transfer-Encoding: chunked\r\n\r\n2\r\n{}XY0\r\n\r\n"},
+        {"a space before a header's colon", printHead + "Content-Length : 2\r\n\r\n{}"},
         {"a negative length", printHead + "Content-Length: -1\r\n\r\n"},
     };
     for (const auto& c : cases) {

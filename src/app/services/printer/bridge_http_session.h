@@ -5,13 +5,15 @@
 //
 // The body cap holds while reading: an admitted print request that declares more than the cap is
 // answered 413 before any of its body is read; one without a declared length (chunked) is counted as
-// it arrives and answered 413 the moment it passes the cap, holding at most the cap in memory. Bodies
-// that no route needs are never read: such a request is answered at once and the connection closed.
+// it arrives and answered 413 the moment it passes the cap, holding at most the cap in memory; its
+// chunks are held to their framing (ChunkFramingCheck). Bodies that no route needs are never read: such
+// a request is answered at once and the connection closed.
 //
 // The owner feeds received bytes with receive(), sends what takeOutput() gives, handles the request
 // takeRequest() gives and passes its answer to answer(). Once closing(), the owner sends the output
 // left and closes the connection; nothing received after that is read.
 
+#include "services/printer/bridge_chunk_framing.h"
 #include "services/printer/bridge_message.h"
 
 #include <http_parser.h>
@@ -70,6 +72,8 @@ private:
     static int onMessageComplete(http_parser* parser);
 
     void parsePending();
+    bool framingHolds(const char* parsed, qsizetype size);
+    void refuseUnreadable(const QString& reason);
     void commitHeader();
     void handOut(bool keepAlive);
     void startRequest();
@@ -87,6 +91,9 @@ private:
     bool readBody_ = false;
     bool bodyTooLarge_ = false;
     std::uint64_t bodyBytesSeen_ = 0;
+    bool chunkedBodyStarts_ = false;
+    ChunkFramingCheck chunkFraming_;
+    qsizetype framingSkip_ = 0;   // bytes the parser reads again after a pause, checked already
 
     QByteArray url_;
     QByteArray headerName_;
