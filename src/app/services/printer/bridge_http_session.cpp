@@ -170,6 +170,7 @@ QByteArray BridgeHttpSession::takeOutput()
 void BridgeHttpSession::startRequest()
 {
     requestStarted_ = true;
+    headersDone_ = false;
     readBody_ = false;
     bodyTooLarge_ = false;
     bodyBytesSeen_ = 0;
@@ -206,6 +207,7 @@ void BridgeHttpSession::handOut(bool keepAlive)
     keepAlive_ = keepAlive;
     handling_ = true;
     requestStarted_ = false;
+    headersDone_ = false;
     http_parser_pause(&parser_, 1);
 }
 
@@ -260,6 +262,7 @@ int BridgeHttpSession::onHeadersComplete(http_parser* parser)
 {
     BridgeHttpSession& session = sessionOf(parser);
     session.commitHeader();
+    session.headersDone_ = true;
     BridgeRequestHead& head = session.head_;
     const auto method = static_cast<http_method>(parser->method);
     head.method = http_method_str(method);
@@ -278,8 +281,6 @@ int BridgeHttpSession::onHeadersComplete(http_parser* parser)
         return 0;
     case BridgeRouter::BodyUse::Read:
         session.readBody_ = true;
-        if (head.declaredLength)
-            session.body_.reserve(static_cast<qsizetype>(*head.declaredLength));
         if (head.expectsContinue && head.hasBody())
             session.output_ += kBridgeContinue;
         if (head.chunked) {
@@ -310,9 +311,11 @@ int BridgeHttpSession::onBody(http_parser* parser, const char* at, size_t length
     }
     const auto needed = static_cast<qsizetype>(session.bodyBytesSeen_);
     if (needed > session.body_.capacity()) {
-        // A body of unknown length: one small buffer for the usual ticket, then room for the largest
-        // one at once, rather than doubling copies that would hold two buffers near the cap.
-        session.body_.reserve(needed <= kSmallBodyBytes ? kSmallBodyBytes : qsizetype(BridgeRouter::kMaxBodyBytes));
+        // Room grows with what has arrived, never ahead of it: a declared length is only a promise, and
+        // what unfinished bodies hold counts against the bridge's budget. Doubling up to the declared
+        // length (or the cap) keeps the copies few.
+        const auto limit = static_cast<qsizetype>(session.head_.declaredLength.value_or(BridgeRouter::kMaxBodyBytes));
+        session.body_.reserve(qMin(limit, qMax(needed, qMax(kSmallBodyBytes, 2 * session.body_.capacity()))));
     }
     session.body_.append(at, static_cast<qsizetype>(length));
     return 0;

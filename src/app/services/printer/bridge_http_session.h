@@ -6,8 +6,9 @@
 // The body cap holds while reading: an admitted print request that declares more than the cap is
 // answered 413 before any of its body is read; one without a declared length (chunked) is counted as
 // it arrives and answered 413 the moment it passes the cap, holding at most the cap in memory; its
-// chunks are held to their framing (ChunkFramingCheck). Bodies that no route needs are never read: such
-// a request is answered at once and the connection closed.
+// chunks are held to their framing (ChunkFramingCheck). Room for a body grows with what has arrived,
+// not with what the request declares. Bodies that no route needs are never read: such a request is
+// answered at once and the connection closed.
 //
 // The owner feeds received bytes with receive(), sends what takeOutput() gives, handles the request
 // takeRequest() gives and passes its answer to answer(). Once closing(), the owner sends the output
@@ -56,6 +57,10 @@ public:
 
     // The first bytes of a request have come and the request is not complete yet.
     bool midRequest() const { return requestStarted_ && !handling_; }
+    // Mid-request, past the head: the body is arriving.
+    bool readingBody() const { return midRequest() && headersDone_; }
+    // What the unfinished request's body holds in memory.
+    qsizetype bodyBytesHeld() const { return body_.capacity(); }
     // A request was handed out and awaits its answer.
     bool handling() const { return handling_; }
     bool closing() const { return closing_; }
@@ -88,6 +93,7 @@ private:
     bool closing_ = false;
     bool unreadInput_ = false;
     bool keepAlive_ = false;
+    bool headersDone_ = false;
     bool readBody_ = false;
     bool bodyTooLarge_ = false;
     std::uint64_t bodyBytesSeen_ = 0;
