@@ -27,8 +27,13 @@ constexpr int kAcceptRetryMs = 200;
 // new ones sent, so a page's request, sent whole at once, is handled before newcomers could push it out.
 constexpr int kAdmittedPerTurn = 8;
 
-// While bodies come in, what they freed goes back to the system this often, and once more after.
-constexpr int kBodyMemoryReleaseMs = 1000;
+// Connections the system queues before the bridge takes them. Past it a client's connection attempt is
+// dropped and tried again a second later; room for a few hundred keeps a page's print from waiting
+// that second behind clients that reconnect as fast as they are cut off.
+constexpr int kListenBacklog = 1024;
+
+// While a flood lasts, what it freed goes back to the system this often, and once more after.
+constexpr int kFloodMemoryReleaseMs = 1000;
 
 quint16 portFromEnvironment()
 {
@@ -66,8 +71,8 @@ WebPrintBridge::WebPrintBridge(Options options, QObject* parent)
       releaseTimer_(new QTimer(this))
 {
     releaseTimer_->setSingleShot(true);
-    releaseTimer_->setInterval(kBodyMemoryReleaseMs);
-    connect(releaseTimer_, &QTimer::timeout, this, &WebPrintBridge::releaseBodyMemory);
+    releaseTimer_->setInterval(kFloodMemoryReleaseMs);
+    connect(releaseTimer_, &QTimer::timeout, this, &WebPrintBridge::releaseFloodMemory);
 }
 
 WebPrintBridge::~WebPrintBridge() = default;
@@ -77,6 +82,7 @@ bool WebPrintBridge::start()
     if (server_)
         return true;
     auto server = std::make_unique<QTcpServer>(this);
+    server->setListenBacklogSize(kListenBacklog);
     if (!server->listen(QHostAddress(QHostAddress::LocalHost), options_.port)) {
         console::line(QStringLiteral("⚠️ [BRIDGE] pont d'impression non démarré sur 127.0.0.1:%1 : %2")
                           .arg(options_.port)
@@ -153,6 +159,7 @@ bool WebPrintBridge::makeRoomForOneMore()
     if (!first)
         return false;
     first->close();
+    scheduleMemoryRelease();
     return true;
 }
 
@@ -161,14 +168,13 @@ bool WebPrintBridge::makeRoomForOneMore()
 // trickle in.
 void WebPrintBridge::keepBodiesWithinBudget()
 {
-    bodiesHeldAtLastRelease_ = true;
-    if (!releaseTimer_->isActive())
-        releaseTimer_->start();
     qint64 held = 0;
     for (const QPointer<BridgeConnection>& connection : std::as_const(connections_)) {
         if (connection)
             held += connection->bodyBytesHeld();
     }
+    if (held > qint64(BridgeRouter::kMaxBodyBytes))
+        scheduleMemoryRelease(); // more than a page's largest ticket at once: a flood of bodies
     while (held > options_.limits.unfinishedBodyBytes) {
         BridgeConnection* oldest = nullptr;
         for (const QPointer<BridgeConnection>& connection : std::as_const(connections_)) {
@@ -186,15 +192,23 @@ void WebPrintBridge::keepBodiesWithinBudget()
     }
 }
 
-// Large bodies, freed in a burst, would stay resident between smaller blocks still in use. Released
-// each second while connections hold bodies, and once more after none does: connections closed just
-// before are deleted, bodies and all, on a later turn of the event loop.
-void WebPrintBridge::releaseBodyMemory()
+// A flood leaves freed blocks behind: bodies, and the sockets and sessions of connections cut off by
+// the thousand. Large runs of them would stay resident between smaller blocks still in use, so while a
+// flood lasts they go back to the system each second, and once more after it: connections closed just
+// before a release are deleted, bodies and all, on a later turn of the event loop.
+void WebPrintBridge::scheduleMemoryRelease()
+{
+    floodSinceLastRelease_ = true;
+    if (!releaseTimer_->isActive())
+        releaseTimer_->start();
+}
+
+void WebPrintBridge::releaseFloodMemory()
 {
     platform::releaseFreedMemory();
     const bool bodiesHeld = std::any_of(connections_.cbegin(), connections_.cend(), [](const QPointer<BridgeConnection>& c) {
         return c && c->bodyBytesHeld() > 0;
     });
-    if (std::exchange(bodiesHeldAtLastRelease_, bodiesHeld) || bodiesHeld)
+    if (std::exchange(floodSinceLastRelease_, bodiesHeld) || bodiesHeld)
         releaseTimer_->start();
 }

@@ -59,7 +59,8 @@ private:
     void startTurn();
     bool makeRoomForOneMore();
     void keepBodiesWithinBudget();
-    void releaseBodyMemory();
+    void scheduleMemoryRelease();
+    void releaseFloodMemory();
 
     Options options_;
     std::shared_ptr<const BridgeRouter> router_;
@@ -67,5 +68,5 @@ private:
     QList<QPointer<BridgeConnection>> connections_;
     int admittedThisTurn_ = 0;
     QTimer* releaseTimer_;
-    bool bodiesHeldAtLastRelease_ = false;
+    bool floodSinceLastRelease_ = false;
 };
