@@ -3,7 +3,12 @@
 //   requests per second, and per second of processor time of the bridge's thread;
 // - the bridge's peak resident memory growth while a client offers a 1 GiB chunked print body and keeps
 //   sending after the refusal until the bridge drops the connection. The client is a second process
-//   (this program with --offer-gib PORT ORIGIN), so that its buffers do not count.
+//   (this program with --offer-gib PORT ORIGIN), so that its buffers do not count;
+// - resident memory after each of three rounds of wrk with 50 keep-alive connections for 8 s, more
+//   than the bridge admits at once, and the requests a second of each round;
+// - a page's prints sent through each flood of bridge_flood (a second process: keep-alive churn, slow
+//   heads, slowloris, slow bodies, bodies held unfinished): how many of 20 were answered 200 within 2 s,
+//   their median and slowest latency, and the resident memory the bridge kept once the flood had gone.
 //
 // Run with scripts/bench print_bridge_bench.
 
@@ -20,20 +25,26 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
 const QString kOrigin = QStringLiteral("https://app.brindovel.test");
 
-class NoPrinters final : public BridgePrinters {
+// One printer that takes every job at once and keeps nothing.
+class DiscardingPrinter final : public BridgePrinters {
 public:
-    QCoro::Task<QStringList> listPrinters() override { co_return QStringList{}; }
+    QCoro::Task<QStringList> listPrinters() override { co_return QStringList{QStringLiteral("POS-80")}; }
     std::optional<QString> savedPrinterName() override { return std::nullopt; }
     int paperWidthMm() override { return 58; }
     QCoro::Task<void> printBytesTo(QString, QByteArray) override { co_return; }
@@ -44,7 +55,7 @@ std::unique_ptr<WebPrintBridge> startBridge()
     WebPrintBridge::Options options;
     options.port = 0;
     options.webOrigins = {kOrigin};
-    options.printers = std::make_shared<NoPrinters>();
+    options.printers = std::make_shared<DiscardingPrinter>();
     auto bridge = std::make_unique<WebPrintBridge>(options);
     if (!bridge->start())
         qFatal("the bridge did not start");
@@ -62,6 +73,22 @@ QByteArray runBeside(const QString& program, const QStringList& arguments)
     process.start(program, arguments);
     loop.exec();
     return process.readAllStandardOutput();
+}
+
+void serveFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Serves until the bridge's last connections are closed, then 2.5 s more: the bridge hands what a flood
+// freed back to the system on its next two ticks of a second.
+void settle(const WebPrintBridge& bridge)
+{
+    for (int waited = 0; bridge.openConnections() > 0 && waited < 10'000; waited += 20)
+        serveFor(20);
+    serveFor(2500);
 }
 
 double threadCpuSeconds()
@@ -107,6 +134,72 @@ void StatusKeepAlive(benchmark::State& state)
     state.counters["requests_per_cpu_s"] = requestsPerCpuSecond;
 }
 BENCHMARK(StatusKeepAlive)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
+
+// A program on the machine that retries too eagerly: three rounds of wrk -t2 -c50 -d8s on "/status",
+// more connections than the bridge admits; memory after each round, against the memory before the first.
+void MemoryAfterChurnRounds(benchmark::State& state)
+{
+    const QString wrk = QStandardPaths::findExecutable(QStringLiteral("wrk"));
+    if (wrk.isEmpty()) {
+        state.SkipWithError("wrk is not installed (scripts/setup installs it)");
+        return;
+    }
+    const std::unique_ptr<WebPrintBridge> bridge = startBridge();
+    const QString url = QStringLiteral("http://127.0.0.1:%1/status").arg(bridge->serverPort());
+    static const QRegularExpression rate(QStringLiteral("Requests/sec:\\s+([0-9.]+)"));
+    runBeside(wrk, {QStringLiteral("-t1"), QStringLiteral("-c4"), QStringLiteral("-d1s"), url}); // first use
+    settle(*bridge);
+    const qint64 start = statusKilobytes("VmRSS");
+    for (auto _ : state) {
+        for (int round = 1; round <= 3; ++round) {
+            const QString report = QString::fromUtf8(
+                runBeside(wrk, {QStringLiteral("-t2"), QStringLiteral("-c50"), QStringLiteral("-d8s"), url}));
+            settle(*bridge);
+            const std::string name = "round" + std::to_string(round);
+            state.counters[name + "_requests_per_s"] = rate.match(report).captured(1).toDouble();
+            state.counters[name + "_kept_KiB"] = double(statusKilobytes("VmRSS") - start);
+        }
+        state.SetIterationTime(24.0);
+    }
+}
+BENCHMARK(MemoryAfterChurnRounds)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+const char* const kFloods[] = {"none", "churn", "slow-heads", "slowloris", "slow-bodies", "held-bodies"};
+
+// Twenty prints through one flood of bridge_flood, each counted when answered 200 within 2 s.
+void PrintThroughFlood(benchmark::State& state)
+{
+    const char* flood = kFloods[state.range(0)];
+    const std::unique_ptr<WebPrintBridge> bridge = startBridge();
+    const auto run = [&](const char* kind, int prints) {
+        const QByteArray report =
+            runBeside(QStringLiteral(BRIDGE_FLOOD), {QString::number(bridge->serverPort()), kOrigin, QStringLiteral("POS-80"),
+                                                     QString::fromLatin1(kind), QString::number(prints), QStringLiteral("2000")});
+        settle(*bridge);
+        return nlohmann::json::parse(report.toStdString(), nullptr, false);
+    };
+    run("none", 5); // what the first prints allocate once
+    const qint64 before = statusKilobytes("VmRSS");
+    nlohmann::json report;
+    for (auto _ : state)
+        report = run(flood, 20);
+    if (!report.is_object()) {
+        state.SkipWithError("bridge_flood gave no report");
+        return;
+    }
+    std::vector<double> latencies = report.value("latenciesMs", std::vector<double>{});
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["prints_ok_of_20"] = report.value("succeeded", 0);
+    state.counters["median_ms"] = latencies.empty() ? -1 : latencies[latencies.size() / 2];
+    state.counters["slowest_ms"] = latencies.empty() ? -1 : latencies.back();
+    state.counters["kept_KiB"] = double(statusKilobytes("VmRSS") - before);
+    state.counters["flood_connections"] = report.value("floodConnections", 0);
+    std::string label = flood;
+    for (const auto& failure : report.value("failures", std::vector<std::string>{}))
+        label += " | " + failure; // what befell the prints that did not get through
+    state.SetLabel(label);
+}
+BENCHMARK(PrintThroughFlood)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kSecond);
 
 void PeakMemoryUnderGigabyteChunkedBody(benchmark::State& state)
 {

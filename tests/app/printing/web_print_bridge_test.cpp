@@ -1,22 +1,22 @@
 // The local print bridge over real sockets on 127.0.0.1: routes, origins and CORS, the print request's
 // failures, the body cap while reading, keep-alive, malformed requests, slow clients, the connection
-// limit, prints that take time, a port already taken, and the till's own printer front behind it.
+// limit and the budget of unfinished bodies, prints that take time, a port already taken, and the
+// till's own printer front behind it.
 
-#include "services/printer/bridge_printers.h"
 #include "services/printer/desktop_bridge_printers.h"
 #include "services/printer/desktop_printer_service.h"
 #include "services/printer/web_print_bridge.h"
 
-#include "platform/app_error.h"
+#include "support/fake_bridge_printers.h"
 #include "support/raw_http_client.h"
 #include "support/test_platform.h"
 
-#include <QCoro/QCoroTimer>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -26,37 +26,6 @@ namespace {
 
 const QByteArray kBackOffice = "https://app.brindovel.test";
 const QByteArray kOtherWebOrigin = "https://caisse.brindovel.test";
-
-class FakeBridgePrinters final : public BridgePrinters {
-public:
-    QCoro::Task<QStringList> listPrinters() override
-    {
-        if (listingFails)
-            throw AppError(QStringLiteral("Spouleur indisponible"));
-        co_return QStringList(printers); // QCoro 0.8 moves from a named lvalue given to co_return
-    }
-    std::optional<QString> savedPrinterName() override { return saved; }
-    int paperWidthMm() override { return widthMm; }
-    QCoro::Task<void> printBytesTo(QString printerName, QByteArray bytes) override
-    {
-        ++underway;
-        if (printTime > 0ms)
-            co_await QCoro::sleepFor(printTime);
-        --underway;
-        if (failure)
-            throw AppError(*failure);
-        jobs.emplace_back(printerName, bytes);
-    }
-
-    QStringList printers{QStringLiteral("POS-80"), QStringLiteral("POS-58")};
-    std::optional<QString> saved;
-    int widthMm = 58;
-    bool listingFails = false;
-    std::optional<QString> failure;
-    std::chrono::milliseconds printTime{0};
-    int underway = 0;
-    std::vector<std::pair<QString, QByteArray>> jobs;
-};
 
 QByteArray origin(const QByteArray& value) { return "Origin: " + value; }
 
@@ -75,6 +44,19 @@ void runEventLoopFor(std::chrono::milliseconds duration)
     QEventLoop loop;
     QTimer::singleShot(duration, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+void waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 2s)
+{
+    for (auto waited = 0ms; !done() && waited < limit; waited += 10ms)
+        runEventLoopFor(10ms);
+}
+
+// A print request of "ABC" to POS-80, padded to an exact size with a field the bridge ignores.
+QByteArray paddedPrint(qsizetype size)
+{
+    const QByteArray start = R"({"printer":"POS-80","data":"QUJD","pad":")";
+    return start + QByteArray(size - start.size() - 2, 'x') + "\"}";
 }
 
 class WebPrintBridgeTest : public ::testing::Test {
@@ -277,11 +259,6 @@ TEST_F(WebPrintBridgeTest, BodyCapHoldsWhileReading)
 {
     startBridge();
     const qsizetype cap = 1'048'576;
-    // A print request padded to an exact size with a field the bridge ignores.
-    const auto paddedTo = [](qsizetype size) {
-        const QByteArray start = R"({"printer":"POS-80","data":"QUJD","pad":")";
-        return start + QByteArray(size - start.size() - 2, 'x') + "\"}";
-    };
 
     {
         SCOPED_TRACE("a declared length above the cap is refused before any of the body is sent");
@@ -310,7 +287,7 @@ TEST_F(WebPrintBridgeTest, BodyCapHoldsWhileReading)
     }
     {
         SCOPED_TRACE("a body of exactly the cap prints, declared or chunked");
-        const QByteArray body = paddedTo(cap);
+        const QByteArray body = paddedPrint(cap);
         ASSERT_EQ(body.size(), cap);
         EXPECT_EQ(ask(httpRequest("POST", "/print", {origin(kBackOffice)}, body)).status, 200);
 
@@ -362,6 +339,18 @@ TEST_F(WebPrintBridgeTest, KeepAliveAnswersInOrderAndClosesWhenItShould)
         EXPECT_TRUE(client.waitClosed());
     }
     {
+        SCOPED_TRACE("a chunked print with chunk extensions, then the next request on the same connection");
+        const QByteArray body = printBody("POS-58", "morceaux");
+        RawHttpClient client(port());
+        client.send(kChunkedPrintHead + QByteArray::number(10, 16) + " ;part=1\r\n" + body.left(10) + "\r\n"
+                    + chunked(body.mid(10)) + "0;end\r\n\r\n" + httpRequest("GET", "/status"));
+        EXPECT_EQ(client.next().value_or(HttpReply{}).status, 200);
+        EXPECT_EQ(client.next().value_or(HttpReply{}).json()["app"], "brindovel-bridge");
+        ASSERT_EQ(printers->jobs.size(), 1u);
+        EXPECT_EQ(printers->jobs[0].second, "morceaux");
+        printers->jobs.clear();
+    }
+    {
         SCOPED_TRACE("a client that waits for 100-continue gets it, then the answer");
         const QByteArray body = printBody("POS-80", "suite");
         RawHttpClient client(port());
@@ -391,6 +380,10 @@ TEST_F(WebPrintBridgeTest, MalformedRequestsAreRefusedAndClosed)
         {"a length and chunks at once", printHead + "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n4\r\n{}{}\r\n0\r\n\r\n"},
         {"two different lengths", printHead + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}"},
         {"a chunk size that is not hexadecimal", printHead + "Transfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n"},
+        {"a chunk size with a space inside", printHead + "Transfer-Encoding: chunked\r\n\r\n1 0\r\n0123456789abcdef\r\n0\r\n\r\n"},
+        {"a chunk's data not followed by its line end",
+         printHead + "Transfer-Encoding: chunked\r\n\r\n2\r\n{}XY0\r\n\r\n"},
+        {"a space before a header's colon", printHead + "Content-Length : 2\r\n\r\n{}"},
         {"a negative length", printHead + "Content-Length: -1\r\n\r\n"},
     };
     for (const auto& c : cases) {
@@ -410,7 +403,8 @@ TEST_F(WebPrintBridgeTest, MalformedRequestsAreRefusedAndClosed)
 TEST_F(WebPrintBridgeTest, SlowClientsAreCutOffWithoutHoldingOthers)
 {
     BridgeLimits limits;
-    limits.requestTime = 400ms;
+    limits.headTime = 250ms;
+    limits.requestTime = 1500ms;
     limits.idleTime = 300ms;
     limits.lingerTime = 200ms;
     startBridge(limits);
@@ -418,10 +412,15 @@ TEST_F(WebPrintBridgeTest, SlowClientsAreCutOffWithoutHoldingOthers)
     RawHttpClient stalled(port());
     stalled.send("GET /printers HTTP/1.1\r\nHost: x\r\nOrig");
     RawHttpClient dribbling(port());
+    RawHttpClient slowBody(port());
+    const QByteArray print = httpRequest("POST", "/print", {origin(kBackOffice)}, printBody("POS-80", "lent"));
+    const qsizetype bodyStart = print.indexOf("\r\n\r\n") + 4;
+    slowBody.send(print.left(bodyStart));
     RawHttpClient idle(port());
     const QByteArray request = httpRequest("GET", "/status");
     for (qsizetype i = 0; i < 4; ++i) {
-        dribbling.send(request.mid(i, 1)); // a byte every 150 ms does not stretch the request's time
+        dribbling.send(request.mid(i, 1)); // a byte every 150 ms does not stretch the head's time
+        slowBody.send(print.mid(bodyStart + i, 1));
         EXPECT_EQ(ask(httpRequest("GET", "/status")).status, 200) << "a slow client held the others";
         runEventLoopFor(150ms);
     }
@@ -432,39 +431,98 @@ TEST_F(WebPrintBridgeTest, SlowClientsAreCutOffWithoutHoldingOthers)
         EXPECT_EQ(reply->json(), (json{{"ok", false}, {"error", "Requête trop lente"}}));
         EXPECT_TRUE(slow->waitClosed());
     }
+    EXPECT_TRUE(slowBody.connected()) << "a body arriving after its whole head has the whole request's time";
+    slowBody.send(print.mid(bodyStart + 4));
+    EXPECT_EQ(slowBody.next().value_or(HttpReply{}).status, 200);
     EXPECT_TRUE(idle.waitClosed());
     EXPECT_FALSE(idle.next(10ms)) << "an idle connection is closed without an answer";
+    EXPECT_TRUE(slowBody.waitClosed());
     EXPECT_EQ(bridge->openConnections(), 0);
 }
 
-TEST_F(WebPrintBridgeTest, ConnectionLimitReclaimsIdleConnectionsAndRefusesTheRest)
+TEST_F(WebPrintBridgeTest, ConnectionLimitMakesRoomFromClientsThatSendLeast)
 {
     BridgeLimits limits;
     limits.maxConnections = 3;
     startBridge(limits);
+    const QByteArray passing = httpRequest("GET", "/status", {"Connection: close"});
+    const auto openClient = [this](const QByteArray& firstBytes) {
+        auto client = std::make_unique<RawHttpClient>(port());
+        client->send(firstBytes);
+        runEventLoopFor(30ms);
+        return client;
+    };
+    const auto allGone = [this] {
+        waitUntil([this] { return bridge->openConnections() == 0; });
+        ASSERT_EQ(bridge->openConnections(), 0);
+    };
 
-    std::vector<std::unique_ptr<RawHttpClient>> idle;
-    for (int i = 0; i < 3; ++i)
-        idle.push_back(std::make_unique<RawHttpClient>(port()));
+    {
+        SCOPED_TRACE("a connection waiting after its answer goes before a request still arriving");
+        auto waiting = openClient(httpRequest("GET", "/status"));
+        ASSERT_EQ(waiting->next().value_or(HttpReply{}).status, 200);
+        auto arriving = openClient("GET /status HTTP/1.1\r\n");
+        auto silent = openClient({});
+        ASSERT_EQ(bridge->openConnections(), 3);
+        EXPECT_EQ(ask(passing).status, 200);
+        EXPECT_TRUE(waiting->waitClosed(1s));
+        arriving->send("Host: x\r\n\r\n");
+        EXPECT_EQ(arriving->next().value_or(HttpReply{}).status, 200);
+        EXPECT_TRUE(silent->connected());
+    }
+    allGone();
+    {
+        SCOPED_TRACE("the oldest request still arriving goes before a connection that has sent nothing yet");
+        auto silent = openClient({});
+        auto oldest = openClient("GET /status HTTP/1.1\r\n");
+        auto newer = openClient("GET /status HTTP/1.1\r\n");
+        EXPECT_EQ(ask(passing).status, 200);
+        EXPECT_TRUE(oldest->waitClosed(1s));
+        EXPECT_FALSE(oldest->next(10ms)) << "cut without an answer";
+        newer->send("Host: x\r\n\r\n");
+        EXPECT_EQ(newer->next().value_or(HttpReply{}).status, 200);
+        EXPECT_TRUE(silent->connected());
+    }
+    allGone();
+    {
+        SCOPED_TRACE("a request being handled is never cut: with every connection busy, a new one is refused");
+        printers->printTime = 300ms;
+        std::vector<std::unique_ptr<RawHttpClient>> printing;
+        for (int i = 0; i < 3; ++i)
+            printing.push_back(openClient(httpRequest("POST", "/print", {origin(kBackOffice)}, printBody("POS-80", "occupé"))));
+        ASSERT_EQ(printers->underway, 3);
+        RawHttpClient refused(port());
+        refused.send(passing);
+        EXPECT_TRUE(refused.waitClosed(1s));
+        EXPECT_FALSE(refused.next(10ms));
+        for (const auto& client : printing)
+            EXPECT_EQ(client->next().value_or(HttpReply{}).status, 200);
+        EXPECT_EQ(printers->jobs.size(), 3u);
+    }
+}
+
+TEST_F(WebPrintBridgeTest, UnfinishedBodiesShareOneBudget)
+{
+    BridgeLimits limits;
+    limits.unfinishedBodyBytes = 300 * 1024;
+    startBridge(limits);
+    const QByteArray body = paddedPrint(250 * 1024);
+    const QByteArray head = "POST /print HTTP/1.1\r\nHost: x\r\nOrigin: " + kBackOffice
+                          + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+    const qsizetype part = 200 * 1024;
+
+    RawHttpClient first(port());
+    ASSERT_TRUE(first.sendAll(head + body.left(part)));
     runEventLoopFor(50ms);
-    EXPECT_EQ(bridge->openConnections(), 3);
-    EXPECT_EQ(ask(httpRequest("GET", "/status")).status, 200) << "an idle connection should have made room";
-    EXPECT_TRUE(idle[0]->waitClosed(1s)) << "the longest idle connection goes first";
-
-    std::vector<std::unique_ptr<RawHttpClient>> busy;
-    for (int i = 0; i < 3; ++i) {
-        busy.push_back(std::make_unique<RawHttpClient>(port()));
-        busy.back()->send("GET /status HTTP/1.1\r\n");
-        runEventLoopFor(20ms);
-    }
-    RawHttpClient refused(port());
-    refused.send(httpRequest("GET", "/status"));
-    EXPECT_FALSE(refused.next(500ms));
-    EXPECT_TRUE(refused.waitClosed(1s));
-    for (const auto& client : busy) {
-        client->send("Host: x\r\n\r\n");
-        EXPECT_EQ(client->next().value_or(HttpReply{}).status, 200) << "a request in progress was dropped";
-    }
+    RawHttpClient second(port());
+    ASSERT_TRUE(second.sendAll(head + body.left(part)));
+    EXPECT_TRUE(first.waitClosed(1s)) << "the older unfinished body should have made room";
+    EXPECT_FALSE(first.next(10ms)) << "cut without an answer";
+    ASSERT_TRUE(second.sendAll(body.mid(part)));
+    EXPECT_EQ(second.next().value_or(HttpReply{}).status, 200);
+    EXPECT_EQ(ask(httpRequest("POST", "/print", {origin(kBackOffice)}, printBody("POS-80", "après"))).status, 200);
+    ASSERT_EQ(printers->jobs.size(), 2u);
+    EXPECT_EQ(printers->jobs[1].second, "après");
 }
 
 TEST_F(WebPrintBridgeTest, PrintsThatTakeTimeDoNotHoldTheBridge)

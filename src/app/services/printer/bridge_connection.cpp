@@ -28,7 +28,6 @@ BridgeConnection::BridgeConnection(QTcpSocket* socket, std::shared_ptr<const Bri
     socket_->setReadBufferSize(kReadChunk);
     // Answers are small and written whole; waiting to coalesce them only adds latency.
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    readBuffer_.resize(kReadChunk);
     lastActivity_.start();
 
     deadline_.setSingleShot(true);
@@ -43,9 +42,25 @@ BridgeConnection::BridgeConnection(QTcpSocket* socket, std::shared_ptr<const Bri
 
 BridgeConnection::~BridgeConnection() = default;
 
-bool BridgeConnection::reclaimable() const
+BridgeConnection::Standing BridgeConnection::standing() const
 {
-    return (waiting_ == Wait::Idle && !session_.midRequest()) || waiting_ == Wait::Linger;
+    switch (waiting_) {
+    case Wait::Linger:
+        return Standing::Waiting;
+    case Wait::Idle:
+        return receivedAny_ ? Standing::Waiting : Standing::Fresh;
+    case Wait::Head:
+    case Wait::Body:
+        return Standing::Unfinished;
+    case Wait::None:
+        break;
+    }
+    return Standing::Busy;
+}
+
+qint64 BridgeConnection::standingForMs() const
+{
+    return standing() == Standing::Unfinished ? requestSince_.elapsed() : lastActivity_.elapsed();
 }
 
 void BridgeConnection::close()
@@ -88,11 +103,17 @@ void BridgeConnection::pump()
 
 void BridgeConnection::readInto(qint64 maximum)
 {
-    const qint64 size = socket_->read(readBuffer_.data(), qMin(maximum, qint64(readBuffer_.size())));
+    // One buffer for every connection: the session copies what it keeps before the next read.
+    thread_local QByteArray buffer(kReadChunk, Qt::Uninitialized);
+    const qint64 size = socket_->read(buffer.data(), qMin(maximum, kReadChunk));
     if (size <= 0)
         return;
     lastActivity_.restart();
-    session_.receive(readBuffer_.constData(), size);
+    receivedAny_ = true;
+    const qsizetype heldBefore = session_.bodyBytesHeld();
+    session_.receive(buffer.constData(), size);
+    if (session_.bodyBytesHeld() > heldBefore)
+        emit bodyGrew();
 }
 
 void BridgeConnection::sendOutput()
@@ -107,6 +128,7 @@ void BridgeConnection::sendOutput()
 void BridgeConnection::deliver(const BridgeResponse& response)
 {
     session_.answer(response);
+    lastActivity_.restart();
     waiting_ = Wait::None; // the next wait starts now, whatever it is
     pump();
 }
@@ -116,9 +138,7 @@ void BridgeConnection::armDeadline()
     if (session_.closing()) {
         if (!session_.closingWithInputLeft()) {
             // The request was read whole: close as soon as the answer is out.
-            waiting_ = Wait::None;
-            deadline_.stop();
-            socket_->disconnectFromHost();
+            closeAfterOutput();
             return;
         }
         if (waiting_ != Wait::Linger) {
@@ -135,17 +155,26 @@ void BridgeConnection::armDeadline()
         deadline_.start(int(qBound(qint64(0), left, kLingerQuietMs)));
         return;
     }
-    const Wait next = session_.handling() ? Wait::None : session_.midRequest() ? Wait::Request : Wait::Idle;
+    const Wait next = session_.handling()      ? Wait::None
+                    : session_.readingBody() ? Wait::Body
+                    : session_.midRequest()  ? Wait::Head
+                                             : Wait::Idle;
     if (next == waiting_)
         return; // a request's time counts from its first byte, not from its last
-    waiting_ = next;
+    const Wait previous = std::exchange(waiting_, next);
     switch (next) {
     case Wait::None:
     case Wait::Linger:
         deadline_.stop();
         break;
-    case Wait::Request:
-        deadline_.start(limits_.requestTime);
+    case Wait::Head:
+        requestSince_.start();
+        deadline_.start(limits_.headTime);
+        break;
+    case Wait::Body:
+        if (previous != Wait::Head)
+            requestSince_.start(); // the head came whole in one read
+        deadline_.start(int(qMax(qint64(0), qint64(limits_.requestTime.count()) - requestSince_.elapsed())));
         break;
     case Wait::Idle:
         deadline_.start(limits_.idleTime);
@@ -156,14 +185,14 @@ void BridgeConnection::armDeadline()
 void BridgeConnection::deadlinePassed()
 {
     switch (waiting_) {
-    case Wait::Request:
+    case Wait::Head:
+    case Wait::Body:
         console::line(QStringLiteral("🛑 [BRIDGE] requête trop lente, connexion fermée"));
         session_.timeOut();
         pump();
         break;
     case Wait::Idle:
-        waiting_ = Wait::None;
-        socket_->disconnectFromHost();
+        closeAfterOutput();
         break;
     case Wait::Linger:
         close();
@@ -171,6 +200,15 @@ void BridgeConnection::deadlinePassed()
     case Wait::None:
         break;
     }
+}
+
+void BridgeConnection::closeAfterOutput()
+{
+    waiting_ = Wait::None;
+    deadline_.stop();
+    socket_->disconnectFromHost();
+    if (socket_->state() == QAbstractSocket::UnconnectedState)
+        finish(); // a socket the client had closed already says nothing more
 }
 
 void BridgeConnection::finish()

@@ -3,6 +3,7 @@
 #include "platform/console.h"
 #include "services/printer/bridge_router.h"
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -71,30 +72,61 @@ void BridgeHttpSession::parsePending()
 
     qsizetype offset = 0;
     while (!handling_ && !closing_ && offset < pending_.size()) {
-        const size_t parsed = http_parser_execute(&parser_, &settings, pending_.constData() + offset,
-                                                  static_cast<size_t>(pending_.size() - offset));
+        const char* start = pending_.constData() + offset;
+        const size_t parsed = http_parser_execute(&parser_, &settings, start, static_cast<size_t>(pending_.size() - offset));
         offset += static_cast<qsizetype>(parsed);
+        if (!framingHolds(start, static_cast<qsizetype>(parsed))) {
+            refuseUnreadable(QStringLiteral("découpage en morceaux invalide"));
+            break;
+        }
         const http_errno error = HTTP_PARSER_ERRNO(&parser_);
-        if (error == HPE_PAUSED)
-            continue; // a request is ready, or the session is closing
+        if (error == HPE_PAUSED) {
+            if (std::exchange(chunkedBodyStarts_, false)) {
+                // Paused on the head's last line feed, which the parser reads again as it goes on.
+                chunkFraming_.start();
+                framingSkip_ = 1;
+                http_parser_pause(&parser_, 0);
+            }
+            continue; // a request is ready, or the session is closing, or the body starts
+        }
         if (error != HPE_OK) {
             if (bodyTooLarge_) {
                 output_ += router_->tooLarge(head_).serialize(false);
+                closing_ = true;
+                unreadInput_ = true;
             } else {
-                console::line(QStringLiteral("🛑 [BRIDGE] requête illisible | %1").arg(
-                    QString::fromLatin1(http_errno_name(error))));
-                output_ += BridgeRouter::failure(400, QStringLiteral("Requête invalide")).serialize(false);
+                refuseUnreadable(QString::fromLatin1(http_errno_name(error)));
             }
-            closing_ = true;
-            unreadInput_ = true;
         } else if (parsed == 0) {
             break; // cannot happen without an error; never spin
         }
     }
+    if (handling_ || closing_)
+        chunkFraming_.stop();
     if (closing_)
         pending_.clear();
     else
         pending_.remove(0, offset);
+}
+
+// Checks the bytes the parser just read against the chunked framing, when a chunked body is being read.
+bool BridgeHttpSession::framingHolds(const char* parsed, qsizetype size)
+{
+    if (!chunkFraming_.checking())
+        return true;
+    const qsizetype skipped = qMin(std::exchange(framingSkip_, 0), size);
+    return chunkFraming_.accept(parsed + skipped, size - skipped);
+}
+
+// 400 and close. A request the parser already handed out over the same bytes is withdrawn.
+void BridgeHttpSession::refuseUnreadable(const QString& reason)
+{
+    console::line(QStringLiteral("🛑 [BRIDGE] requête illisible | %1").arg(reason));
+    ready_.reset();
+    handling_ = false;
+    output_ += BridgeRouter::failure(400, QStringLiteral("Requête invalide")).serialize(false);
+    closing_ = true;
+    unreadInput_ = true;
 }
 
 std::optional<BridgeHttpSession::ReadyRequest> BridgeHttpSession::takeRequest()
@@ -138,6 +170,7 @@ QByteArray BridgeHttpSession::takeOutput()
 void BridgeHttpSession::startRequest()
 {
     requestStarted_ = true;
+    headersDone_ = false;
     readBody_ = false;
     bodyTooLarge_ = false;
     bodyBytesSeen_ = 0;
@@ -174,6 +207,7 @@ void BridgeHttpSession::handOut(bool keepAlive)
     keepAlive_ = keepAlive;
     handling_ = true;
     requestStarted_ = false;
+    headersDone_ = false;
     http_parser_pause(&parser_, 1);
 }
 
@@ -196,6 +230,10 @@ int BridgeHttpSession::onHeaderField(http_parser* parser, const char* at, size_t
 {
     BridgeHttpSession& session = sessionOf(parser);
     session.commitHeader();
+    // The system's http-parser, built without its strict checks, lets a space into a header name:
+    // "Content-Length : 5" would set the length.
+    if (std::memchr(at, ' ', length) != nullptr)
+        return 1;
     if (session.headerName_.size() + static_cast<qsizetype>(length) > kMaxHeaderNameBytes)
         session.headerName_ = QByteArrayLiteral("-"); // too long to be a header the bridge reads
     else
@@ -224,6 +262,7 @@ int BridgeHttpSession::onHeadersComplete(http_parser* parser)
 {
     BridgeHttpSession& session = sessionOf(parser);
     session.commitHeader();
+    session.headersDone_ = true;
     BridgeRequestHead& head = session.head_;
     const auto method = static_cast<http_method>(parser->method);
     head.method = http_method_str(method);
@@ -242,10 +281,12 @@ int BridgeHttpSession::onHeadersComplete(http_parser* parser)
         return 0;
     case BridgeRouter::BodyUse::Read:
         session.readBody_ = true;
-        if (head.declaredLength)
-            session.body_.reserve(static_cast<qsizetype>(*head.declaredLength));
         if (head.expectsContinue && head.hasBody())
             session.output_ += kBridgeContinue;
+        if (head.chunked) {
+            session.chunkedBodyStarts_ = true;
+            http_parser_pause(parser, 1);
+        }
         return 0;
     case BridgeRouter::BodyUse::Ignore:
         // No route reads this body: answer now and close rather than wait for bytes nobody needs.
@@ -270,9 +311,11 @@ int BridgeHttpSession::onBody(http_parser* parser, const char* at, size_t length
     }
     const auto needed = static_cast<qsizetype>(session.bodyBytesSeen_);
     if (needed > session.body_.capacity()) {
-        // A body of unknown length: one small buffer for the usual ticket, then room for the largest
-        // one at once, rather than doubling copies that would hold two buffers near the cap.
-        session.body_.reserve(needed <= kSmallBodyBytes ? kSmallBodyBytes : qsizetype(BridgeRouter::kMaxBodyBytes));
+        // Room grows with what has arrived, never ahead of it: a declared length is only a promise, and
+        // what unfinished bodies hold counts against the bridge's budget. Doubling up to the declared
+        // length (or the cap) keeps the copies few.
+        const auto limit = static_cast<qsizetype>(session.head_.declaredLength.value_or(BridgeRouter::kMaxBodyBytes));
+        session.body_.reserve(qMin(limit, qMax(needed, qMax(kSmallBodyBytes, 2 * session.body_.capacity()))));
     }
     session.body_.append(at, static_cast<qsizetype>(length));
     return 0;

@@ -5,13 +5,16 @@
 //
 // The body cap holds while reading: an admitted print request that declares more than the cap is
 // answered 413 before any of its body is read; one without a declared length (chunked) is counted as
-// it arrives and answered 413 the moment it passes the cap, holding at most the cap in memory. Bodies
-// that no route needs are never read: such a request is answered at once and the connection closed.
+// it arrives and answered 413 the moment it passes the cap, holding at most the cap in memory; its
+// chunks are held to their framing (ChunkFramingCheck). Room for a body grows with what has arrived,
+// not with what the request declares. Bodies that no route needs are never read: such a request is
+// answered at once and the connection closed.
 //
 // The owner feeds received bytes with receive(), sends what takeOutput() gives, handles the request
 // takeRequest() gives and passes its answer to answer(). Once closing(), the owner sends the output
 // left and closes the connection; nothing received after that is read.
 
+#include "services/printer/bridge_chunk_framing.h"
 #include "services/printer/bridge_message.h"
 
 #include <http_parser.h>
@@ -54,6 +57,10 @@ public:
 
     // The first bytes of a request have come and the request is not complete yet.
     bool midRequest() const { return requestStarted_ && !handling_; }
+    // Mid-request, past the head: the body is arriving.
+    bool readingBody() const { return midRequest() && headersDone_; }
+    // What the unfinished request's body holds in memory.
+    qsizetype bodyBytesHeld() const { return body_.capacity(); }
     // A request was handed out and awaits its answer.
     bool handling() const { return handling_; }
     bool closing() const { return closing_; }
@@ -70,6 +77,8 @@ private:
     static int onMessageComplete(http_parser* parser);
 
     void parsePending();
+    bool framingHolds(const char* parsed, qsizetype size);
+    void refuseUnreadable(const QString& reason);
     void commitHeader();
     void handOut(bool keepAlive);
     void startRequest();
@@ -84,9 +93,13 @@ private:
     bool closing_ = false;
     bool unreadInput_ = false;
     bool keepAlive_ = false;
+    bool headersDone_ = false;
     bool readBody_ = false;
     bool bodyTooLarge_ = false;
     std::uint64_t bodyBytesSeen_ = 0;
+    bool chunkedBodyStarts_ = false;
+    ChunkFramingCheck chunkFraming_;
+    qsizetype framingSkip_ = 0;   // bytes the parser reads again after a pause, checked already
 
     QByteArray url_;
     QByteArray headerName_;

@@ -7,6 +7,11 @@
 // The till starts its one bridge at start-up; when the port is taken (another till, another program)
 // the till goes on without it. The server lives until the process ends. BRINDOVEL_BRIDGE_PORT moves
 // it to another port (0: any free one), for tests only.
+//
+// Floods of connections: at most `maxConnections` are open; a new one makes room by closing another
+// (BridgeConnection::Standing says which), never one whose request is being handled, so clients that
+// send slowly or hold bodies cannot keep a page's print out. What unfinished bodies hold together is
+// capped, and what they held goes back to the system once they are gone.
 
 #include "services/printer/bridge_connection.h"
 
@@ -20,6 +25,7 @@
 
 class BridgePrinters;
 class QTcpServer;
+class QTimer;
 
 class WebPrintBridge : public QObject {
     Q_OBJECT
@@ -50,10 +56,17 @@ public:
 
 private:
     void acceptConnections();
+    void startTurn();
     bool makeRoomForOneMore();
+    void keepBodiesWithinBudget();
+    void scheduleMemoryRelease();
+    void releaseFloodMemory();
 
     Options options_;
     std::shared_ptr<const BridgeRouter> router_;
     QTcpServer* server_ = nullptr;
     QList<QPointer<BridgeConnection>> connections_;
+    int admittedThisTurn_ = 0;
+    QTimer* releaseTimer_;
+    bool floodSinceLastRelease_ = false;
 };
