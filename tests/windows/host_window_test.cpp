@@ -269,6 +269,25 @@ void checkResources()
     }
 }
 
+// Asked to open across the screen's bottom-right corner, wider than the screen, the window opens
+// inside the work area (above the task bar), as wide as it.
+void checkPlacedInsideWorkArea()
+{
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    FakeContent content;
+    HostWindow window(content);
+    const int workWidth = work.right - work.left;
+    check(window.openWindow(kWindowTitle, LogicalPoint{work.right - 200, work.bottom - 100},
+                            LogicalSize{workWidth + 300, 400}),
+          "the window opens when asked beyond the screen");
+    RECT outer{};
+    GetWindowRect(window.handle(), &outer);
+    std::printf("work area %s, window %s\n", text(work).c_str(), text(outer).c_str());
+    check(outer.left == work.left && outer.right == work.right && outer.top >= work.top && outer.bottom <= work.bottom,
+          "the window lies inside the work area, as wide as it");
+}
+
 } // namespace
 
 int main()
@@ -280,6 +299,7 @@ int main()
     checkResources();
     checkWindow();
     checkRuns();
+    checkPlacedInsideWorkArea();
     checkEqual(runSelfAt(96), DWORD(0), "at 96 DPI the window opens at (10, 10), 1280 x 720");
     checkEqual(runSelfAt(144), DWORD(0), "at 144 DPI the window opens at (15, 15), 1920 x 1080");
     return windows_check::finish("host_window_test");

@@ -368,5 +368,4 @@ private:
     QTimer* searchDebounce_;
     UploadHooks::Pause uploadPause_;
     UploadRetry* uploadRetry_;
-    bool cashierPromptOpen_ = false;
 };

@@ -1,5 +1,6 @@
 #include "windows/win32_window.h"
 
+#include "window_placement.h"
 #include "windows/title_bar_theme.h"
 
 #include <dwmapi.h>
@@ -46,6 +47,19 @@ double scaleOfMonitorAt(LogicalPoint origin)
     return dpiX / 96.0;
 }
 
+// The window, frame included, moved and then shrunk into the work area (the screen without its task
+// bar) of the monitor it opens on.
+ScreenRect insideWorkArea(ScreenRect wanted)
+{
+    const HMONITOR monitor = MonitorFromPoint(POINT{wanted.x, wanted.y}, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(monitor, &info))
+        return wanted;
+    const RECT& work = info.rcWork;
+    return placeInside(wanted, {work.left, work.top, work.right - work.left, work.bottom - work.top});
+}
+
 // So that the frame and title bar follow the DPI too (Windows 10 1607 and later).
 void enableNonClientDpiScaling(HWND window)
 {
@@ -77,10 +91,10 @@ bool Win32Window::openWindow(const std::wstring& title, LogicalPoint origin, Log
     teardown();
     registerWindowClass(&Win32Window::windowProcedure);
     const double scale = scaleOfMonitorAt(origin);
-    const HWND window = CreateWindowExW(
-        0, kWindowClassName, title.c_str(), WS_OVERLAPPEDWINDOW, static_cast<int>(origin.x * scale),
-        static_cast<int>(origin.y * scale), static_cast<int>(size.width * scale),
-        static_cast<int>(size.height * scale), nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    const ScreenRect placed = insideWorkArea({static_cast<int>(origin.x * scale), static_cast<int>(origin.y * scale),
+                                              static_cast<int>(size.width * scale), static_cast<int>(size.height * scale)});
+    const HWND window = CreateWindowExW(0, kWindowClassName, title.c_str(), WS_OVERLAPPEDWINDOW, placed.x, placed.y,
+                                        placed.width, placed.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!window)
         return false;
     applyTheme();

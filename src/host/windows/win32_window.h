@@ -34,7 +34,8 @@ public:
     Win32Window& operator=(const Win32Window&) = delete;
 
     // Creates the window, hidden, at `origin` with `size` (logical pixels, scaled to the monitor's DPI),
-    // then runs onWindowCreated. False when either fails.
+    // moved and then shrunk as needed to lie inside the monitor's work area, then runs onWindowCreated.
+    // False when either fails.
     bool openWindow(const std::wstring& title, LogicalPoint origin, LogicalSize size);
 
     // Shows the window; true when it was visible before.
