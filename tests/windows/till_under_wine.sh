@@ -5,7 +5,8 @@
 #      installed data/app.dll and Qt) signs in to a demo back office on loopback, takes Awa's code,
 #      sells three products paid in dollars and prints through winspool into the private CUPS capture
 #      of cups_start.sh; the receipt must be byte for byte the one the Linux walk-through prints for the
-#      same sale at the same (demo) time, and the back office must hold the sale;
+#      same sale at the same (demo) time but for the ticket number (from the sale's random id), and the
+#      back office must hold the sale of that number;
 #   2. the installed brindovel.exe starts on its own and shows its window; its files go to the user's
 #      application data, none into the installation folder;
 #   3. installing again while the till runs closes it first;
@@ -39,8 +40,12 @@ CUPS_SERVER=$(cat "$cups_state/cups-server")
 capture=$(cat "$cups_state/capture-brindovel-wine")
 work=$(mktemp -d /tmp/brindovel-till-wine.XXXXXX)
 backoffice_pid=""
+till_pid=""
 cleanup() {
   [ -z "$backoffice_pid" ] || kill "$backoffice_pid" 2>/dev/null || true
+  # A till left running by a failed step would hold the test's output open.
+  [ -z "$till_pid" ] || kill "$till_pid" 2>/dev/null || true
+  "$WINE" taskkill /f /im brindovel.exe > /dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -116,20 +121,36 @@ receipt=$capture/job-$((jobs_before + 1)).bin
 wait_for 30 "no receipt reached the printer's capture" test -s "$receipt"
 cp "$receipt" "$output/receipt.escpos"
 "$linux_build/bin/escpos-render" --paper=80 "$receipt" "$output/receipt.png" 2>/dev/null || true
-cmp "$linux_ticket" "$receipt" || fail "the receipt printed under Windows differs from the Linux one ($(stat -c %s "$receipt") against $(stat -c %s "$linux_ticket") bytes)"
-say "receipt through winspool: $(stat -c %s "$receipt") bytes, the same as the Linux walk-through's"
+# The ticket number is the start of the sale's random id: the same in neither run, the same length in
+# both. The Windows one must be the sale the back office holds; the rest must match byte for byte.
+ticket_number=$(grep -ao 'TKT-[0-9A-F]\{8\}' "$receipt" | head -1)
+[ -n "$ticket_number" ] || fail "no ticket number on the receipt printed under Windows"
+grep -rqai -- "${ticket_number#TKT-}" "$work/backoffice" ||
+  fail "the back office holds no sale numbered $ticket_number"
+LC_ALL=C sed 's/TKT-[0-9A-F]\{8\}/TKT-XXXXXXXX/' "$linux_ticket" > "$work/linux-ticket.masked"
+LC_ALL=C sed 's/TKT-[0-9A-F]\{8\}/TKT-XXXXXXXX/' "$receipt" > "$work/windows-ticket.masked"
+cmp "$work/linux-ticket.masked" "$work/windows-ticket.masked" ||
+  fail "the receipt printed under Windows differs from the Linux one ($(stat -c %s "$receipt") against $(stat -c %s "$linux_ticket") bytes)"
+say "receipt through winspool: $(stat -c %s "$receipt") bytes, the Linux walk-through's but for the ticket number ($ticket_number, held by the back office)"
 
 # --- 2. The installed till on its own -------------------------------------------------------------------
-say "starting the installed brindovel.exe"
-(cd "$work" && "$WINE" "$installed/brindovel.exe" --site-root="http://127.0.0.1:$(cat "$work/backoffice.port")" \
+# With the merchant's files the walk-through left, put where the till keeps them for this Windows user:
+# it starts signed in, shows the catalogue and writes there (the start's synchronisation).
+say "starting the installed brindovel.exe on the merchant's files in $user_data"
+mkdir -p "$user_data"
+cp -r "$home/support/." "$user_data/"
+started=$work/till-started
+touch "$started"
+(cd "$work" && exec "$WINE" "$installed/brindovel.exe" --site-root="http://127.0.0.1:$(cat "$work/backoffice.port")" \
    > "$work/till.out" 2> "$work/till.err") &
 till_pid=$!
 wait_for 60 "the till's window did not show" shown_window brindovel
+written_since_start() { find "$user_data" -type f -newer "$started" | grep -q .; }
+wait_for 60 "the till wrote nothing into the user's data folder $user_data" written_since_start
 sleep 2
 screenshot 20-till-started
-[ -f "$user_data/preferences.json" ] || fail "the till kept no preferences in the user's data folder $user_data"
-if find "$installed" -newer "$installer" \( -name '*.json' -o -name '*.db' \) | grep -q .; then
-  fail "the till wrote its data into the installation folder"
+if find "$installed" -newer "$started" | grep -q .; then
+  fail "the till wrote into the installation folder: $(find "$installed" -newer "$started" | head -3)"
 fi
 
 # --- 3. Installing again closes the running till ----------------------------------------------------------
