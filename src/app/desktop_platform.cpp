@@ -3,6 +3,7 @@
 #include "platform/sqlite_access.h"
 #include "platform/platform.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <cstdio>
@@ -21,6 +22,15 @@ std::shared_ptr<Clock> clockOfThisRun()
         return std::make_shared<SystemClock>();
     }
     return std::make_shared<StillClock>(time);
+}
+
+// The services hold Qt objects that run threads of their own (the back office's network access).
+// They go while Qt still runs, when the application object ends: left to the library's static
+// destructors, they would end after Windows has stopped every other thread at the process's exit,
+// and waiting for those threads then never ends.
+void releasePlatform()
+{
+    platform::install({});
 }
 
 } // namespace
@@ -44,4 +54,6 @@ void installDesktopPlatform(const QStringList& arguments, const HostPlugins& plu
     services.deployment = DeploymentSettings::resolve(
         arguments, [](const char* name) { return qEnvironmentVariable(name); });
     platform::install(std::move(services));
+    qRemovePostRoutine(releasePlatform);
+    qAddPostRoutine(releasePlatform);
 }

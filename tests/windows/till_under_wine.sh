@@ -112,10 +112,12 @@ printf '{"usb_printer_name": "brindovel-wine", "usb_printer_width_mm": 80}\n' > 
 jobs_before=$(find "$capture" -name 'job-*.bin' | wc -l)
 say "the walk-through under Wine"
 status=0
-BRINDOVEL_HOME=$(windows_path "$home") "$WINE" "$installed/till-walkthrough.exe" \
+# The scripted sale takes under a minute; a process that does not end is a failure of its own.
+BRINDOVEL_HOME=$(windows_path "$home") timeout 300 "$WINE" "$installed/till-walkthrough.exe" \
   "--out=$(windows_path "$output")" "--site-root=http://127.0.0.1:$(cat "$work/backoffice.port")" \
   > "$work/walkthrough.out" 2> "$output/walkthrough.log" || status=$?
 grep '^walkthrough: ' "$output/walkthrough.log" | tail -1 || true
+[ "$status" -ne 124 ] || fail "the Windows walk-through did not end within 5 min (see $output/walkthrough.log)"
 [ "$status" -eq 0 ] || fail "the Windows walk-through ended with code $status (see $output/walkthrough.log)"
 receipt=$capture/job-$((jobs_before + 1)).bin
 wait_for 30 "no receipt reached the printer's capture" test -s "$receipt"
