@@ -98,16 +98,29 @@ double threadCpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-void StatusKeepAlive(benchmark::State& state)
+// wrk, the load generator; the benchmark is skipped with the reason when it is not installed.
+QString findWrk(benchmark::State& state)
 {
     const QString wrk = QStandardPaths::findExecutable(QStringLiteral("wrk"));
-    if (wrk.isEmpty()) {
+    if (wrk.isEmpty())
         state.SkipWithError("wrk is not installed (scripts/setup installs it)");
+    return wrk;
+}
+
+// wrk's "Requests/sec:" figure.
+const QRegularExpression& wrkRate()
+{
+    static const QRegularExpression rate(QStringLiteral("Requests/sec:\\s+([0-9.]+)"));
+    return rate;
+}
+
+void StatusKeepAlive(benchmark::State& state)
+{
+    const QString wrk = findWrk(state);
+    if (wrk.isEmpty())
         return;
-    }
     const std::unique_ptr<WebPrintBridge> bridge = startBridge();
     const QString url = QStringLiteral("http://127.0.0.1:%1/status").arg(bridge->serverPort());
-    static const QRegularExpression rate(QStringLiteral("Requests/sec:\\s+([0-9.]+)"));
     static const QRegularExpression total(QStringLiteral("(\\d+) requests in"));
     static const QRegularExpression errors(QStringLiteral("Non-2xx or 3xx responses: (\\d+)|Socket errors: .*"));
     double requestsPerSecond = 0;
@@ -117,7 +130,7 @@ void StatusKeepAlive(benchmark::State& state)
         const QString report = QString::fromUtf8(
             runBeside(wrk, {QStringLiteral("-t1"), QStringLiteral("-c16"), QStringLiteral("-d5s"), url}));
         const double cpuUsed = threadCpuSeconds() - cpuBefore;
-        const QRegularExpressionMatch match = rate.match(report);
+        const QRegularExpressionMatch match = wrkRate().match(report);
         if (!match.hasMatch()) {
             state.SkipWithError(qPrintable(QStringLiteral("wrk said: ") + report));
             return;
@@ -139,14 +152,11 @@ BENCHMARK(StatusKeepAlive)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit
 // more connections than the bridge admits; memory after each round, against the memory before the first.
 void MemoryAfterChurnRounds(benchmark::State& state)
 {
-    const QString wrk = QStandardPaths::findExecutable(QStringLiteral("wrk"));
-    if (wrk.isEmpty()) {
-        state.SkipWithError("wrk is not installed (scripts/setup installs it)");
+    const QString wrk = findWrk(state);
+    if (wrk.isEmpty())
         return;
-    }
     const std::unique_ptr<WebPrintBridge> bridge = startBridge();
     const QString url = QStringLiteral("http://127.0.0.1:%1/status").arg(bridge->serverPort());
-    static const QRegularExpression rate(QStringLiteral("Requests/sec:\\s+([0-9.]+)"));
     runBeside(wrk, {QStringLiteral("-t1"), QStringLiteral("-c4"), QStringLiteral("-d1s"), url}); // first use
     settle(*bridge);
     const qint64 start = statusKilobytes("VmRSS");
@@ -156,7 +166,7 @@ void MemoryAfterChurnRounds(benchmark::State& state)
                 runBeside(wrk, {QStringLiteral("-t2"), QStringLiteral("-c50"), QStringLiteral("-d8s"), url}));
             settle(*bridge);
             const std::string name = "round" + std::to_string(round);
-            state.counters[name + "_requests_per_s"] = rate.match(report).captured(1).toDouble();
+            state.counters[name + "_requests_per_s"] = wrkRate().match(report).captured(1).toDouble();
             state.counters[name + "_kept_KiB"] = double(statusKilobytes("VmRSS") - start);
         }
         state.SetIterationTime(24.0);
